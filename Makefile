@@ -1,0 +1,44 @@
+# Set-up, build, tests, demo, benchmarks and fuzzing. Every target installs what it needs first.
+SAN ?= 0
+JOBS ?= $(shell nproc)
+
+ifeq ($(SAN),1)
+BUILD := build-san
+CMAKE_FLAGS := -DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else
+BUILD := build
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+
+.PHONY: deps configure build test demo bench fuzz format clean
+
+deps:
+	./scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	./scripts/demo.sh $(BUILD)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-bench -j $(JOBS)
+	./scripts/bench.sh build-bench
+
+fuzz: deps
+	CXX=clang++ CC=clang cmake -S . -B build-fuzz -DVELMORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS) --target xlsx_reader_fuzz
+	./scripts/fuzz.sh build-fuzz
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-san build-bench build-fuzz

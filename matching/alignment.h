@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace matching {
+
+// One search: (idx1, idx2) pair, (idx1, -1) left-only, (-1, idx2) right-only, (-1, -1) end,
+// with the direction flag it leaves.
+struct SearchResult {
+  int idx1 = -1;
+  int idx2 = -1;
+  int flg = 0;
+};
+
+// One search over the row-text lists from the 0-based positions idx1 and idx2, exactly by the
+// visiting order and decisions of the alignment.
+SearchResult alg(const std::vector<std::string>& l1, const std::vector<std::string>& l2, int idx1,
+                 int idx2, int max1, int max2, int flg, double threshold);
+
+enum class StepKind { pair, left_only, right_only };
+
+// One alignment step; rows are 1-based sheet rows, 0 for the side a one-sided step lacks.
+struct Step {
+  StepKind kind = StepKind::pair;
+  int left_row = 0;
+  int right_row = 0;
+  friend bool operator==(const Step&, const Step&) = default;
+};
+
+// Called now and then with the rows consumed so far and the total (ll1 + ll2).
+using AlignProgress = std::function<void(long done, long total)>;
+
+// The whole step sequence of the alignment loop, identical to calling alg() step by step from
+// (0, 0) with flag 0, but fast.
+std::vector<Step> align(const std::vector<std::string>& l1, const std::vector<std::string>& l2,
+                        double threshold, const AlignProgress& progress = {});
+
+}  // namespace matching

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "report/run_hooks.h"
+#include "xlsx/worksheet.h"
+
+namespace report {
+
+// Builds the whole detail sheet into the new, empty sheet `tws`: row texts, the alignment, one
+// detail row per step, then widths, headings, the table, freeze panes, grey fills and the two
+// conditional formats. Reads the target-column settings and advances tno by two.
+void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+           std::string_view fname, std::string_view sname1, std::string_view sname2,
+           double threshold, const RunHooks& hooks = {});
+
+// The extent of a sheet: {max row, max column}.
+std::pair<int, int> gmax(const xlsx::Worksheet& ws);
+
+// The width most columns share, when its share of the max column reaches `threshold`; none when
+// the sheet has no default column width.
+std::optional<double> get_major_width(const xlsx::Worksheet& ws, double threshold = 0.5);
+
+// Widths of detail columns col..col+cmax-1 from source columns 1..cmax of `sws`.
+void cwdt(const xlsx::Worksheet& sws, xlsx::Worksheet& tws, int col, int cmax);
+
+// The next table name: "table" followed by the advanced counter tno. The title has no effect.
+std::string repchar(std::string_view title);
+
+}  // namespace report

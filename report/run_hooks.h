@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <source_location>
+#include <string_view>
+
+namespace report {
+
+// What the report layer needs from the run around it: the run log (it sits above this layer) and
+// a progress report for the window. Both may be empty.
+struct RunHooks {
+  // Appends one line to the run log; `where` is the logging statement's own source line.
+  std::function<void(std::string_view message, std::source_location where)> log;
+  // The share of the detail sheet built so far (0 to 1).
+  std::function<void(double fraction)> progress;
+};
+
+}  // namespace report

@@ -1,0 +1,12 @@
+// velmora: the window without arguments, the command line with any.
+#include "job/command_line.h"
+#include "job/run_log.h"
+#include "window/main_window.h"
+
+int main(int argc, char** argv) {
+  if (argc <= 1) {
+    job::dlog("-, --- start");
+    return window::velmora_gui(argc, argv);
+  }
+  return job::command_line_main(argc, argv);
+}

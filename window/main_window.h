@@ -1,0 +1,9 @@
+#pragma once
+
+namespace window {
+
+// Builds the main window and runs the event loop until the window is closed. Returns the exit
+// status; when no display can be opened it says so on standard error and returns 1.
+int velmora_gui(int argc, char** argv);
+
+}  // namespace window

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "xlsx/cell_ref.h"
+#include "xlsx/error.h"
+#include "xlsx/workbook.h"
+
+namespace xlsx {
+namespace {
+
+TEST(ColumnLetters, RoundTripTable) {
+  const struct {
+    int n;
+    const char* letters;
+  } cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"},
+               {16384, "XFD"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(column_letters(c.n), c.letters) << c.n;
+    EXPECT_EQ(column_number(c.letters), c.n) << c.letters;
+  }
+  EXPECT_EQ(column_number("XFE"), 0);
+  EXPECT_EQ(column_number("a1"), 0);
+}
+
+TEST(CellRefParse, AcceptsLowerCaseAndRejectsBeyondLimits) {
+  EXPECT_EQ(parse_cell_ref("b3").row, 3);
+  EXPECT_EQ(parse_cell_ref("b3").col, 2);
+  EXPECT_EQ(parse_cell_ref("XFD1048576").col, 16384);
+  EXPECT_EQ(parse_cell_ref("XFD1048577").row, 0);
+  EXPECT_EQ(parse_cell_ref("A0").row, 0);
+  EXPECT_EQ(parse_cell_ref("A").row, 0);
+}
+
+TEST(Worksheet, SparseCellsInAnyOrderAndExtent) {
+  Workbook wb;
+  Worksheet& ws = wb.add_sheet("s");
+  EXPECT_EQ(ws.max_row(), 1);
+  EXPECT_EQ(ws.max_col(), 1);
+  ws.set_value(5, 3, std::string("x"));
+  ws.set_value(2, 7, std::int64_t{4});
+  ws.set_value(5, 1, 1.5);
+  EXPECT_EQ(ws.max_row(), 5);
+  EXPECT_EQ(ws.max_col(), 7);
+  EXPECT_EQ(std::get<std::string>(ws.value(5, 3)), "x");
+  EXPECT_EQ(std::get<double>(ws.value(5, 1)), 1.5);
+  EXPECT_FALSE(has_value(ws.value(4, 4)));
+  EXPECT_EQ(ws.find(4, 4), nullptr);  // reading creates nothing
+  EXPECT_EQ(ws.rows().size(), 2u);
+  EXPECT_EQ(ws.rows()[0].index, 2);
+}
+
+TEST(Worksheet, CellBeyondXfdIsAnError) {
+  Workbook wb;
+  Worksheet& ws = wb.add_sheet("s");
+  EXPECT_THROW(ws.cell(1, kMaxColumns + 1), Error);
+  EXPECT_THROW(ws.cell(kMaxRows + 1, 1), Error);
+}
+
+TEST(Worksheet, FacetsAreIndependentAndHyperlinkStyleGivesItsFont) {
+  Workbook wb;
+  Worksheet& ws = wb.add_sheet("s");
+  Font big;
+  big.size = 18;
+  ws.set_named_style(1, 1, NamedStyle::hyperlink);
+  EXPECT_EQ(ws.style(1, 1).font, Style::hyperlink_font());
+  ws.set_font(1, 1, big);
+  ws.set_fill(1, 1, Fill::solid(Color::from_rgb(0xC0C0C0)));
+  EXPECT_EQ(ws.style(1, 1).font, big);
+  EXPECT_EQ(ws.style(1, 1).named, NamedStyle::hyperlink);
+  EXPECT_EQ(ws.style(1, 1).fill.fg->argb, 0xFFC0C0C0u);
+  EXPECT_TRUE(ws.has_style(1, 1));
+  EXPECT_FALSE(ws.has_style(1, 2));
+  // Equal styles share one id.
+  ws.set_style(2, 2, ws.style(1, 1));
+  EXPECT_EQ(ws.style_id(2, 2), ws.style_id(1, 1));
+}
+
+}  // namespace
+}  // namespace xlsx

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xlsx/workbook.h"
+
+namespace xlsx {
+
+// Opens a whole workbook with values only: a formula cell yields its cached value, or no value
+// when it has none. Reads cell values, styles, column widths, the default column width, row
+// heights, the theme part and the worksheet list in workbook order (chart, dialog and macro
+// sheets are skipped; hidden sheets are worksheets). Throws Error naming the file, the part and
+// the place for anything that is not a readable workbook.
+Workbook read_workbook(const std::filesystem::path& path);
+
+// The same from bytes in memory; `name` stands for the file in error messages.
+Workbook read_workbook_from_memory(std::string_view bytes, const std::string& name);
+
+// The worksheet titles of a workbook in order, without reading the sheets' cells.
+std::vector<std::string> read_worksheet_titles(const std::filesystem::path& path);
+
+}  // namespace xlsx

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+
+#include "xlsx/style.h"
+
+namespace xlsx {
+
+// The styles of one workbook. Id 0 is the default style (no style). Styles are never removed, so
+// ids and references returned by get() stay valid for the table's lifetime.
+class StyleTable {
+ public:
+  StyleTable();
+
+  // The id of an equal style, adding it when it is new.
+  std::uint32_t intern(const Style& style);
+  // Adds a style without looking for an equal one (the reader keeps one id per cell format, so
+  // that "has a style" means "its format index is not 0").
+  std::uint32_t add(const Style& style);
+  void set_default(const Style& style);
+
+  const Style& get(std::uint32_t id) const { return styles_.at(id); }
+  std::size_t size() const { return styles_.size(); }
+
+ private:
+  std::deque<Style> styles_;
+  std::unordered_map<Style, std::uint32_t, FacetHash<Style>> index_;
+};
+
+}  // namespace xlsx
