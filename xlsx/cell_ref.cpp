@@ -25,7 +25,9 @@ int column_number(std::string_view letters) {
 
 CellRef parse_cell_ref(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z'))) ++i;
+  while (i < text.size() &&
+         ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z')))
+    ++i;
   const int col = column_number(text.substr(0, i));
   if (col == 0 || i == text.size() || text[i] == '0') return {};
   long row = 0;

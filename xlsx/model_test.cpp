@@ -11,8 +11,8 @@ TEST(ColumnLetters, RoundTripTable) {
   const struct {
     int n;
     const char* letters;
-  } cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"},
-               {16384, "XFD"}};
+  } cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"},   {52, "AZ"},
+               {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
   for (const auto& c : cases) {
     EXPECT_EQ(column_letters(c.n), c.letters) << c.n;
     EXPECT_EQ(column_number(c.letters), c.n) << c.letters;

@@ -13,12 +13,14 @@ struct Color {
   enum class Kind : std::uint8_t { rgb, theme, indexed, automatic };
   Kind kind = Kind::rgb;
   std::uint32_t argb = 0xFF000000;  // kind rgb
-  int index = 0;                     // kind theme (theme colour index) or indexed (palette entry)
-  double tint = 0.0;                 // any kind may carry a tint
+  int index = 0;                    // kind theme (theme colour index) or indexed (palette entry)
+  double tint = 0.0;                // any kind may carry a tint
 
   static Color from_rgb(std::uint32_t rgb) { return Color{Kind::rgb, 0xFF000000u | rgb, 0, 0.0}; }
   static Color from_argb(std::uint32_t argb) { return Color{Kind::rgb, argb, 0, 0.0}; }
-  static Color from_theme(int theme, double tint = 0.0) { return Color{Kind::theme, 0, theme, tint}; }
+  static Color from_theme(int theme, double tint = 0.0) {
+    return Color{Kind::theme, 0, theme, tint};
+  }
   static Color from_indexed(int indexed) { return Color{Kind::indexed, 0, indexed, 0.0}; }
   static Color automatic() { return Color{Kind::automatic, 0, 0, 0.0}; }
   friend bool operator==(const Color&, const Color&) = default;
@@ -31,13 +33,13 @@ struct Font {
   std::optional<double> size;
   bool bold = false;
   bool italic = false;
-  std::optional<std::string> underline;   // "single", "double", "singleAccounting", ...
+  std::optional<std::string> underline;  // "single", "double", "singleAccounting", ...
   bool strike = false;
   std::optional<Color> color;
   std::optional<std::string> vert_align;  // "superscript", "subscript", "baseline"
   std::optional<int> family;
   std::optional<int> charset;
-  std::optional<std::string> scheme;      // "major", "minor", "none"
+  std::optional<std::string> scheme;  // "major", "minor", "none"
   bool outline = false;
   bool shadow = false;
   bool condense = false;
@@ -83,7 +85,7 @@ struct Border {
 };
 
 struct NumberFormat {
-  int id = 0;                    // built-in ids below 164, custom codes from 164
+  int id = 0;  // built-in ids below 164, custom codes from 164
   std::string code = "General";
   friend bool operator==(const NumberFormat&, const NumberFormat&) = default;
 };

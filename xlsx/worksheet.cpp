@@ -90,7 +90,8 @@ void Worksheet::add_row(Row row) {
     }
   }
   if (row.index < 1 || row.index > kMaxRows) {
-    throw Error("sheet '" + title_ + "': row " + std::to_string(row.index) + " lies beyond row 1048576");
+    throw Error("sheet '" + title_ + "': row " + std::to_string(row.index) +
+                " lies beyond row 1048576");
   }
   if (!row.cells.empty()) {
     max_row_ = std::max(max_row_, row.index);

@@ -19,9 +19,9 @@ struct Cell {
 };
 
 struct Row {
-  int index = 0;                  // 1-based row number
-  std::optional<double> height;   // stored height in points
-  std::vector<Cell> cells;        // ascending by col, no duplicates
+  int index = 0;                 // 1-based row number
+  std::optional<double> height;  // stored height in points
+  std::vector<Cell> cells;       // ascending by col, no duplicates
 };
 
 struct ColumnDimension {
@@ -98,7 +98,9 @@ class Worksheet {
   Cell& cell(int row, int col);
   void set_value(int row, int col, CellValue value) { cell(row, col).value = std::move(value); }
   void set_style_id(int row, int col, std::uint32_t id) { cell(row, col).style = id; }
-  void set_style(int row, int col, const Style& style) { cell(row, col).style = styles_->intern(style); }
+  void set_style(int row, int col, const Style& style) {
+    cell(row, col).style = styles_->intern(style);
+  }
   void set_font(int row, int col, const Font& f);
   void set_fill(int row, int col, const Fill& f);
   void set_border(int row, int col, const Border& b);
@@ -107,7 +109,8 @@ class Worksheet {
   void set_alignment(int row, int col, const Alignment& a);
   // Gives the cell the named style and the facets it brings (the Hyperlink style's font).
   void set_named_style(int row, int col, NamedStyle named);
-  // Appends a whole row, for readers that build rows in order. REQUIRES: no row with this index yet.
+  // Appends a whole row, for readers that build rows in order. REQUIRES: no row with this index
+  // yet.
   void add_row(Row row);
 
   // Columns (1-based), default column width and row heights.
