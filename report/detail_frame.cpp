@@ -1,0 +1,146 @@
+#include "report/detail_frame.h"
+
+#include <filesystem>
+
+#include "matching/process_state.h"
+#include "matching/text_form.h"
+#include "report/constants.h"
+#include "report/detail_sheet.h"
+#include "xlsx/cell_ref.h"
+
+namespace report {
+namespace {
+
+xlsx::Font font_of(double size, bool bold) {
+  xlsx::Font f;
+  f.size = size;
+  f.bold = bold;
+  return f;
+}
+
+xlsx::Font grey_font() {
+  xlsx::Font f;
+  f.color = xlsx::Color::from_rgb(grey);
+  return f;
+}
+
+xlsx::ConditionalFormat differs_from(std::string sqref, std::string formula, int priority) {
+  xlsx::ConditionalRule rule;
+  rule.type = "cellIs";
+  rule.op = "notEqual";
+  rule.formula = std::move(formula);
+  rule.stop_if_true = true;
+  rule.priority = priority;
+  xlsx::Font bold;
+  bold.bold = true;
+  rule.format.font = bold;
+  rule.format.fill = xlsx::Fill::solid(xlsx::Color::from_rgb(ccolor));
+  return xlsx::ConditionalFormat{std::move(sqref), {std::move(rule)}};
+}
+
+void write_headings(xlsx::Worksheet& tws, const DetailLayout& g, std::string_view fname,
+                    std::string_view sname1, std::string_view sname2, double threshold) {
+  tws.set_value(1, 1, std::string(toolname) + " 比較・差分結果 詳細シート");
+  tws.set_font(1, 1, font_of(22, true));
+
+  constexpr int file_line_col = 18;  // R1, whatever the width of the blocks
+  tws.set_value(1, file_line_col,
+                file_name_line(fname, threshold, matching::process_state().diffstr2));
+  tws.hyperlinks().push_back({1, file_line_col, std::string(home_page_address()), ""});
+  tws.set_named_style(1, file_line_col, xlsx::NamedStyle::hyperlink);
+
+  tws.set_value(3, 1, std::string("#"));
+  tws.hyperlinks().push_back({3, 1, "", "'" + std::string(toolname) + "'!A1"});
+  tws.set_named_style(3, 1, xlsx::NamedStyle::hyperlink);
+  tws.set_font(3, 1, font_of(18, false));
+  tws.set_column_width(1, 5);
+
+  tws.set_value(3, 2, std::string("結合文字(L)"));
+  tws.set_value(3, 3, std::string("結合文字(R)"));
+  tws.set_value(3, 4, std::string(check1));
+  tws.set_value(3, 5, std::string(check2));
+  tws.set_value(3, 6, std::string("差分有無"));
+  tws.set_column_width(6, 3);
+  tws.set_value(3, 7, std::string("差分理由"));
+  tws.set_column_width(7, 15);
+  tws.set_font(3, g.sidx1 - 1, grey_font());
+
+  tws.set_value(3, g.sidx1, std::string(sname1));
+  tws.set_font(3, g.sidx1, font_of(18, true));
+  tws.set_value(3, g.sidx2, std::string(sname2));
+  tws.set_font(3, g.sidx2, font_of(18, true));
+  tws.set_value(3, g.sidx3, std::string(sname1) + " ⇒ " + std::string(sname2));
+  tws.set_font(3, g.sidx3, font_of(18, true));
+
+  for (int c : {2, 3, 8, 9, 10, 11, 12, 13}) tws.set_column_hidden(c, true);
+
+  for (int n = 1; n <= g.eidx3; ++n) {
+    tws.set_value(4, n, "label" + std::to_string(n));
+    tws.set_font(4, n, grey_font());
+  }
+}
+
+}  // namespace
+
+std::string with_platform_separators(std::string_view path) {
+  std::string out(path);
+  const char sep = static_cast<char>(std::filesystem::path::preferred_separator);
+  for (char& ch : out) {
+    if (ch == '/') ch = sep;
+  }
+  return out;
+}
+
+std::string file_name_line(std::string_view fname, double threshold, std::string_view diffstr2) {
+  std::string out = "ファイル名: ";
+  out += with_platform_separators(fname);
+  out += " @ Created by ";
+  out += toolname;
+  out += " v.";
+  out += version;
+  out += ". threshold=";
+  out += matching::real_text(threshold);
+  out += ". ";
+  out += diffstr2;
+  out += ".";
+  return out;
+}
+
+void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
+                        std::string_view fname, std::string_view sname1, std::string_view sname2,
+                        double threshold, StyleMemo& memo) {
+  write_headings(tws, g, fname, sname1, sname2, threshold);
+
+  const std::string last = std::to_string(rmax - 1);
+  xlsx::Table table;
+  table.display_name = "t_" + repchar(tws.title());
+  table.ref = "A4:" + xlsx::column_letters(g.eidx3) + last;
+  table.style_name = "s_" + repchar(tws.title());
+  table.show_first_column = false;
+  table.show_last_column = false;
+  table.show_row_stripes = true;
+  table.show_column_stripes = true;
+  tws.tables().push_back(std::move(table));
+
+  constexpr int first_scrolling_col = 14;  // N5: rows 1-4 and columns A-M stay in view
+  tws.set_freeze_panes(first_detail_row, first_scrolling_col);
+
+  for (int c = 1; c <= g.eidx3; ++c) memo.fill_grey(tws, 2, c);
+  tws.set_row_height(2, 2);
+  for (int c = 1; c <= g.eidx3; ++c) memo.fill_grey(tws, 4, c);
+  const int last_row = tws.max_row();
+  for (int gutter : {g.sidx1 - 1, g.sidx2 - 1, g.sidx3 - 1}) {
+    for (int r = 3; r <= last_row; ++r) memo.fill_grey(tws, r, gutter);
+    tws.set_column_width(gutter, 5);
+  }
+  for (int r = 1; r <= last_row; ++r) memo.fill_grey(tws, r, g.eidx3 + 1);
+  tws.set_column_width(g.eidx3 + 1, 5);
+
+  // Each block cell is compared with its counterpart in the other block, row by row.
+  tws.conditional_formats().push_back(differs_from("O5:" + xlsx::column_letters(g.eidx1) + last,
+                                                   xlsx::column_letters(g.sidx2) + "5", 1));
+  tws.conditional_formats().push_back(differs_from(
+      xlsx::column_letters(g.sidx2) + "5:" + xlsx::column_letters(g.eidx2) + last, "O5", 2));
+}
+
+}  // namespace report

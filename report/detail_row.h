@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "matching/alignment.h"
+#include "report/detail_layout.h"
+#include "report/style_memo.h"
+#include "xlsx/worksheet.h"
+
+namespace report {
+
+// Everything one alignment step writes into detail row `ridx`: the sequence formula, the joined
+// texts (B, C), the metadata alignment (A, D to G), the x flag (F), the similarity ratio (H), the
+// gutters' source row numbers and the three blocks. Cells are written left to right, so a row
+// is appended to, never inserted into. The left row of `step` is read from `ws1`, the right row
+// from `ws2`.
+void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                      const matching::Step& step, const DetailLayout& g, int ridx,
+                      xlsx::Worksheet& tws, StyleMemo& memo);
+
+// The operations below each write one part of a detail row; write_detail_row gives the same
+// result as calling them in the order "A formula, fxr, cpr (left), cpr (right), muxr, F, H".
+
+// Aligns cells A, D, E, F and G of row `row` left and top.
+void fxr(xlsx::Worksheet& tws, int row, StyleMemo& memo);
+
+// Copies source cell (srow, scol) of `sws` into cell (trow, tcol) of `tws`: its value, or
+// `value` when one is supplied, and the six style facets when the source has a style. A cell
+// that takes a supplied value shrinks to fit instead of keeping the copied alignment. Never
+// copies hyperlinks or row heights.
+void cpc(const xlsx::Worksheet& sws, int srow, int scol, xlsx::Worksheet& tws, int trow, int tcol,
+         std::optional<std::string> value, StyleMemo& memo);
+
+// Copies source row `row` of `sws` over `cmax` columns into the block that starts at column
+// `col` of detail row `ridx`, puts the source row number into the gutter before the block, and
+// writes the row's joined text into column `cidx` (2 for the left row, 3 for the right).
+void cpr(const xlsx::Worksheet& sws, xlsx::Worksheet& tws, int row, int col, int cmax, int ridx,
+         int cidx, StyleMemo& memo);
+
+// Writes the merged view into the block that starts at column `col` of detail row `ridx`: of
+// left row `row1` and right row `row2` when both sheets are given, of the one row otherwise.
+// REQUIRES: ws1 or ws2 is given.
+void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Worksheet& tws, int row1,
+          int row2, int col, int cmax, int ridx, StyleMemo& memo);
+
+// The joined text of source row `row` over columns 1..cmax: one space for a cell without a
+// value, the value's text form otherwise; only the flag-part columns count while that filter
+// is on.
+std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax);
+
+}  // namespace report

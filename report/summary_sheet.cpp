@@ -1,0 +1,191 @@
+#include "report/summary_sheet.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "matching/text_form.h"
+#include "report/constants.h"
+#include "report/detail_frame.h"
+#include "report/detail_sheet.h"
+
+namespace report {
+namespace {
+
+// Rows of the result table: its heading row and the one result row.
+constexpr int heading_row = 22;
+constexpr int result_row = 23;
+
+void put(xlsx::Worksheet& ws, int row, int col, std::string_view text) {
+  ws.set_value(row, col, std::string(text));
+}
+
+xlsx::BorderSide grey_thin() { return {"thin", xlsx::Color::from_rgb(bcolor)}; }
+xlsx::BorderSide plain_thin() { return {"thin", std::nullopt}; }
+
+xlsx::Border box(xlsx::BorderSide left, xlsx::BorderSide right, xlsx::BorderSide top,
+                 xlsx::BorderSide bottom) {
+  xlsx::Border b;
+  b.left = std::move(left);
+  b.right = std::move(right);
+  b.top = std::move(top);
+  b.bottom = std::move(bottom);
+  return b;
+}
+
+// Three stamp boxes, one per reviewer: a closed label cell above a two-row box for the stamp.
+void write_stamp_boxes(xlsx::Worksheet& ws) {
+  xlsx::Alignment centred;
+  centred.horizontal = "center";
+  centred.vertical = "center";
+  const xlsx::BorderSide none;
+  const std::string_view labels[] = {check1, check2, check3};
+  for (int k = 0; k < 3; ++k) {
+    const int col = 9 + k;  // I, J, K
+    put(ws, 2, col, labels[k]);
+    ws.set_border(2, col, box(plain_thin(), grey_thin(), grey_thin(), grey_thin()));
+    ws.set_alignment(2, col, centred);
+    ws.set_border(3, col, box(grey_thin(), grey_thin(), grey_thin(), none));
+    ws.set_alignment(3, col, centred);
+    ws.set_border(4, col, box(grey_thin(), grey_thin(), none, grey_thin()));
+    ws.set_alignment(4, col, centred);
+  }
+}
+
+double wall_clock_seconds() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string local_time_text() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  const std::size_t n = std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
+  return std::string(buf, n);
+}
+
+void put_link(xlsx::Worksheet& ws, int row, int col, std::string_view text,
+              std::string_view target) {
+  put(ws, row, col, text);
+  ws.hyperlinks().push_back({row, col, std::string(target), ""});
+  ws.set_named_style(row, col, xlsx::NamedStyle::hyperlink);
+}
+
+}  // namespace
+
+void write_summary_head(xlsx::Worksheet& ws, std::string_view fname, std::string_view sname1,
+                        std::string_view sname2) {
+  ws.set_title(std::string(toolname));
+  ws.set_column_width(1, 3);
+  ws.set_column_width(2, 3);
+  ws.set_column_width(3, 15);
+  ws.set_column_width(8, 30);
+
+  put(ws, 1, 1, "エクセルシートの比較・差分結果報告書");
+  xlsx::Font title_font;
+  title_font.size = 22;
+  title_font.bold = true;
+  ws.set_font(1, 1, title_font);
+
+  write_stamp_boxes(ws);
+  put(ws, 3, 2, "以下のエクセルファイルのシートを比較・確認したので、差分結果について報告します");
+  put(ws, 5, 3, "ファイル名  " + with_platform_separators(fname));
+  put(ws, 6, 3, "シート(L)   " + std::string(sname1));
+  put(ws, 7, 3, "シート(R)   " + std::string(sname2));
+  put(ws, 9, 2, "報告の要約を以下に列挙します");
+  put(ws, 11, 3, "本書の活用手順");
+  put(ws, 12, 3,
+      "1. 差分を確認する：詳細シートで、Ｆ列に \"x\" のある行の ＤＥＧ列 に必要事項を記入する");
+  put(ws, 13, 3,
+      "2. 差分を確認する：本シート（下表）で ＩＪ列 が OK になることを確認する （NG "
+      "の場合、↑ の対応漏れです）");
+  put(ws, 14, 3,
+      "3. 報告をまとめる：「何と何（前提：ファイルの素性）」 を 「なんのため（目的）」 "
+      "に比較したのか 「ゴールの状態は何か（目標）」 を、この手順を記載した領域に記載する");
+  put(ws, 15, 3,
+      "4. 報告をまとめる：詳細シートを確認した結果の要約やポイント、報告すべきことを、"
+      "この手順を記載した領域に列挙する");
+  put(ws, 20, 2, "比較結果、および その結果の目視確認結果を下表に記します");
+
+  const std::string_view headings[] = {"シート名", "L",    "R",    "差分",
+                                       "差分行数", "備考", check1, check2};
+  for (int k = 0; k < 8; ++k) put(ws, heading_row, 3 + k, headings[k]);
+}
+
+void write_result_row(xlsx::Worksheet& ws, std::string_view sname1, std::string_view sname2) {
+  put(ws, result_row, 3, detail_sheet_title);
+  ws.hyperlinks().push_back({result_row, 3, "", "'" + std::string(detail_sheet_title) + "'!A1"});
+  ws.set_named_style(result_row, 3, xlsx::NamedStyle::hyperlink);
+  put(ws, result_row, 4, sname1);
+  put(ws, result_row, 5, sname2);
+  ws.set_value(result_row, 6, xlsx::Formula{"=IF(G23 <> 0, \"あり\", \"なし\")"});
+  ws.set_value(result_row, 7, xlsx::Formula{"=COUNTIF('詳細シート'!F:F, \"x\")"});
+  ws.set_value(result_row, 9,
+               xlsx::Formula{"=IF(SUMPRODUCT(('詳細シート'!F:F=\"x\")*('詳細シート'!D:D<>\"\"))"
+                             "=G23, \"OK\", \"NG\")"});
+  ws.set_value(result_row, 10,
+               xlsx::Formula{"=IF(SUMPRODUCT(('詳細シート'!F:F=\"x\")*('詳細シート'!E:E<>\"\"))"
+                             "=G23, \"OK\", \"NG\")"});
+}
+
+void write_summary_tail(xlsx::Worksheet& ws, double stm, double threshold,
+                        std::string_view diffstr2) {
+  xlsx::Table table;
+  table.display_name = "t_" + repchar(ws.title());
+  table.ref = "C22:J23";
+  table.style_name = "s_" + repchar(ws.title());
+  table.show_first_column = false;
+  table.show_last_column = false;
+  table.show_row_stripes = true;
+  table.show_column_stripes = true;
+  ws.tables().push_back(std::move(table));
+
+  const xlsx::Border all_sides = box(grey_thin(), grey_thin(), grey_thin(), grey_thin());
+  for (int r = heading_row; r <= result_row; ++r) {
+    for (int c = 3; c <= 10; ++c) ws.set_border(r, c, all_sides);
+  }
+
+  put(ws, 25, 2, "詳細は各シートを参照ください");
+  put(ws, 27, 2, "＜補足・注意事項＞");
+  put(ws, 28, 2,
+      "　・本シート（上表）の Ｇ列 で示す数値は、詳細シートの Ｆ列 が \"x\" の行数を入れています");
+  put(ws, 29, 2,
+      "　・本シート（上表）の ＩＪ列 で示す値 (OK/NG) は、詳細シートの差分のあるすべての行の "
+      "ＤＥ列 に値が入っていたら OK を入れ、");
+  put(ws, 30, 2, "　　そうでなければ NG を入れています");
+  put(ws, 31, 2,
+      "　・詳細シートの Ｎ列 以降に、３つの領域に分けて、左からファイル（L）のシートの内容、"
+      "ファイル（R）のシートの内容、");
+  put(ws, 32, 2, "　　ファイル（L）/（R）の差分を１つにまとめたシートの内容を入れています");
+  put(ws, 33, 2,
+      "　・詳細シートで差分のある行は、Ｆ列 に \"x\" "
+      "を入れ、該当する差分のあるセルは薄紫塗にしています");
+  put(ws, 34, 2,
+      "　　尚、差分比較する列を限定している場合、Ｆ列 の \"x\" "
+      "は限定列のみを対象、差分セルの薄紫塗は全列を対象としています");
+  put(ws, 35, 2, "　・計算式の入ったセルは、セルの値をコピー・比較します");
+  put(ws, 36, 2, "　・オブジェクト、メモ、コメント、セル結合、行・列の幅などは非対応です");
+
+  const double etm = wall_clock_seconds();
+  std::string footer = "Created by ";
+  footer += toolname;
+  footer += " v.";
+  footer += version;
+  footer += " on ";
+  footer += local_time_text();
+  footer += ". It took ";
+  footer += format_time(etm - stm);
+  footer += " second. threshold=";
+  footer += matching::real_text(threshold);
+  footer += ". ";
+  footer += diffstr2;
+  footer += ".";
+  put_link(ws, 38, 2, footer, home_page_address());
+  put_link(ws, 39, 2,
+           "広告: エクセル同士の差分抽出・可視化するツール（tarnwick / "
+           "quellmar）もどうぞよろしくお願い致します",
+           product_page_address());
+}
+
+}  // namespace report
