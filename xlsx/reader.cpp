@@ -1,0 +1,123 @@
+#include "xlsx/reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <thread>
+
+#include "xlsx/error.h"
+#include "xlsx/reader_layout.h"
+#include "xlsx/reader_shared_strings.h"
+#include "xlsx/reader_sheet.h"
+#include "xlsx/reader_styles.h"
+#include "xlsx/xml_reader.h"
+#include "xlsx/zip_reader.h"
+
+namespace xlsx {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error(path.string() + ": cannot open: " + std::strerror(errno));
+  std::string bytes;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0) throw Error(path.string() + ": cannot read");
+  bytes.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(bytes.data(), size);
+  if (!in) throw Error(path.string() + ": cannot read");
+  return bytes;
+}
+
+// dc:creator of the core properties; a broken properties part only loses the creator.
+class CreatorHandler : public XmlHandler {
+ public:
+  void start(const XmlName& name, const XmlAttrs&) override {
+    if (name.is(XmlNs::dc, "creator")) in_creator_ = true;
+  }
+  void end(const XmlName& name) override {
+    if (name.is(XmlNs::dc, "creator")) in_creator_ = false;
+  }
+  void text(std::string_view data) override {
+    if (in_creator_) creator.append(data);
+  }
+  std::string creator;
+
+ private:
+  bool in_creator_ = false;
+};
+
+std::string read_creator(const ZipPackage& package, const std::string& part) {
+  if (part.empty() || !package.has(part)) return {};
+  try {
+    CreatorHandler handler;
+    parse_xml(handler, package.read(part), package.file(), part);
+    return handler.creator;
+  } catch (const Error&) {
+    return {};
+  }
+}
+
+// Worksheets parse side by side, each with its own inflating thread; errors surface in sheet
+// order.
+void read_sheets(const SheetContext& context, const std::vector<SheetEntry>& entries,
+                 Workbook& workbook) {
+  std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  workers = std::min(workers, entries.size());
+  std::vector<std::exception_ptr> errors(entries.size());
+  auto work = [&](std::size_t first) {
+    for (std::size_t i = first; i < entries.size(); i += workers) {
+      try {
+        read_sheet(context, entries[i].part, workbook.sheet(i));
+      } catch (...) {
+        errors[i] = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+  if (workers > 0) work(0);
+  for (auto& t : threads) t.join();
+  for (auto& e : errors) {
+    if (e) std::rethrow_exception(e);
+  }
+}
+
+}  // namespace
+
+Workbook read_workbook_from_memory(std::string_view bytes, const std::string& name) {
+  ZipPackage package(bytes, name);
+  WorkbookLayout layout = read_workbook_layout(package);
+  Workbook workbook;
+  workbook.date1904 = layout.date1904;
+  CellFormats formats = read_styles(package, layout.styles_part, workbook);
+  std::vector<std::string> shared = read_shared_strings(package, layout.shared_strings_part);
+  if (!layout.theme_part.empty() && package.has(layout.theme_part)) {
+    workbook.theme_xml = package.read(layout.theme_part);
+  }
+  workbook.creator = read_creator(package, layout.core_part);
+  for (const auto& entry : layout.sheets) {
+    workbook.add_sheet(entry.title).set_state(entry.state);
+  }
+  SheetContext context{package, shared, formats, layout.date1904};
+  read_sheets(context, layout.sheets, workbook);
+  return workbook;
+}
+
+Workbook read_workbook(const std::filesystem::path& path) {
+  std::string bytes = read_file(path);
+  return read_workbook_from_memory(bytes, path.string());
+}
+
+std::vector<std::string> read_worksheet_titles(const std::filesystem::path& path) {
+  std::string bytes = read_file(path);
+  ZipPackage package(bytes, path.string());
+  std::vector<std::string> titles;
+  for (const auto& entry : read_workbook_layout(package).sheets) titles.push_back(entry.title);
+  return titles;
+}
+
+}  // namespace xlsx

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "xlsx/zip_reader.h"
+
+namespace xlsx {
+
+// Like ZipPackage::stream, but inflates on a second thread while `sink` consumes on the calling
+// thread, so inflating and parsing overlap. At most a few pieces wait between the two. An error on
+// either side stops both and surfaces here.
+void stream_in_background(const ZipPackage& package, std::string_view part,
+                          const std::function<void(const char*, std::size_t)>& sink);
+
+}  // namespace xlsx

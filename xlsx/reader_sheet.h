@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "xlsx/reader_styles.h"
+#include "xlsx/worksheet.h"
+#include "xlsx/zip_reader.h"
+
+namespace xlsx {
+
+// What every worksheet of one workbook reads against.
+struct SheetContext {
+  const ZipPackage& package;
+  const std::vector<std::string>& shared_strings;
+  const CellFormats& formats;
+  bool date1904 = false;
+};
+
+// Streams one worksheet part into `sheet`: cell values (formula cells as their cached value),
+// style ids, column widths, the default column width and row heights. The part is never held
+// whole. Throws Error naming the file, the part and the line for anything malformed.
+void read_sheet(const SheetContext& context, const std::string& part, Worksheet& sheet);
+
+}  // namespace xlsx

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "xlsx/number_formats.h"
+#include "xlsx/workbook.h"
+#include "xlsx/zip_reader.h"
+
+// The styles part: every cell format (cellXfs entry) becomes one style of the workbook's style
+// table, entry 0 being the table's default, so that a cell "has a style" exactly when its format
+// index is not 0. Colours are kept as the file states them.
+namespace xlsx {
+
+struct CellFormats {
+  std::vector<std::uint32_t> style_ids;  // cellXfs index -> style id
+  std::vector<NumberKind> kinds;         // cellXfs index -> what its number format shows
+};
+
+// Reads `part` (empty for a workbook without styles) into the workbook's style table and its
+// custom indexed colours. Throws Error for a malformed part or a reference out of range.
+CellFormats read_styles(const ZipPackage& package, const std::string& part, Workbook& workbook);
+
+}  // namespace xlsx

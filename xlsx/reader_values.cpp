@@ -1,0 +1,206 @@
+#include "xlsx/reader_values.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "xlsx/serial_date.h"
+
+namespace xlsx {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The code unit of an "_xHHHH_" escape at `pos`, or -1.
+int escape_at(const std::string& s, std::size_t pos) {
+  if (pos + 7 > s.size() || s[pos] != '_' || s[pos + 1] != 'x' || s[pos + 6] != '_') return -1;
+  int v = 0;
+  for (std::size_t k = pos + 2; k < pos + 6; ++k) {
+    int h = hex_value(s[k]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Reads exactly `n` digits at `pos`.
+bool digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
+  if (pos + n > s.size()) return false;
+  out = 0;
+  for (std::size_t k = pos; k < pos + n; ++k) {
+    if (s[k] < '0' || s[k] > '9') return false;
+    out = out * 10 + (s[k] - '0');
+  }
+  return true;
+}
+
+// "hh:mm[:ss[.ffffff]]" from `pos` to the end (an optional trailing "Z").
+bool parse_clock(std::string_view s, std::size_t pos, Time& t) {
+  if (!s.empty() && s.back() == 'Z') s.remove_suffix(1);
+  if (!digits(s, pos, 2, t.hour) || pos + 2 >= s.size() || s[pos + 2] != ':' ||
+      !digits(s, pos + 3, 2, t.minute)) {
+    return false;
+  }
+  pos += 5;
+  if (pos < s.size()) {
+    if (s[pos] != ':' || !digits(s, pos + 1, 2, t.second)) return false;
+    pos += 3;
+    if (pos < s.size()) {
+      if (s[pos] != '.' || pos + 1 >= s.size()) return false;
+      // Fractions round to the millisecond like serial times.
+      double frac = 0, scale = 0.1;
+      for (std::size_t k = pos + 1; k < s.size(); ++k) {
+        if (s[k] < '0' || s[k] > '9') return false;
+        frac += (s[k] - '0') * scale;
+        scale /= 10;
+      }
+      long long ms = std::llround(frac * 1000);
+      if (ms >= 1000) ms = 999;
+      t.microsecond = static_cast<int>(ms * 1000);
+    }
+  }
+  return t.hour < 24 && t.minute < 60 && t.second < 60;
+}
+
+}  // namespace
+
+std::string_view trim_xml_space(std::string_view text) {
+  const char* ws = " \t\r\n";
+  std::size_t b = text.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  std::size_t e = text.find_last_not_of(ws);
+  return text.substr(b, e - b + 1);
+}
+
+std::optional<long long> parse_integer(std::string_view text) {
+  text = trim_xml_space(text);
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  long long v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || text.empty()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> parse_real(std::string_view text) {
+  text = trim_xml_space(text);
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  double v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || text.empty()) return std::nullopt;
+  return v;
+}
+
+std::optional<bool> parse_bool(std::string_view text) {
+  text = trim_xml_space(text);
+  if (text == "1" || text == "true") return true;
+  if (text == "0" || text == "false") return false;
+  return std::nullopt;
+}
+
+std::optional<Color> parse_color(const char* automatic, const char* rgb, const char* theme,
+                                 const char* indexed, const char* tint) {
+  std::optional<Color> c;
+  if (automatic != nullptr && parse_bool(automatic).value_or(false)) {
+    c = Color::automatic();
+  } else if (rgb != nullptr) {
+    std::string_view hex = trim_xml_space(rgb);
+    std::uint32_t v = 0;
+    auto [p, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
+    if (ec == std::errc() && p == hex.data() + hex.size()) {
+      c = hex.size() <= 6 ? Color::from_rgb(v) : Color::from_argb(v);
+    }
+  } else if (theme != nullptr) {
+    if (auto t = parse_integer(theme)) c = Color::from_theme(static_cast<int>(*t));
+  } else if (indexed != nullptr) {
+    if (auto i = parse_integer(indexed)) c = Color::from_indexed(static_cast<int>(*i));
+  }
+  if (c && tint != nullptr) {
+    if (auto t = parse_real(tint)) c->tint = *t;
+  }
+  return c;
+}
+
+void decode_xml_escapes(std::string& text) {
+  if (text.find("_x") == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    int unit = escape_at(text, i);
+    if (unit < 0) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    i += 7;
+    std::uint32_t cp = static_cast<std::uint32_t>(unit);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      int low = escape_at(text, i);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
+             (static_cast<std::uint32_t>(low) - 0xDC00);
+        i += 7;
+      } else {
+        cp = 0xFFFD;
+      }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    append_utf8(out, cp);
+  }
+  text = std::move(out);
+}
+
+std::optional<CellValue> parse_cell_number(std::string_view text) {
+  text = trim_xml_space(text);
+  if (text.empty()) return std::nullopt;
+  if (text.find_first_of(".eE") == std::string_view::npos) {
+    if (auto i = parse_integer(text)) return CellValue(static_cast<std::int64_t>(*i));
+  }
+  if (auto d = parse_real(text)) return CellValue(*d);
+  return std::nullopt;
+}
+
+std::optional<CellValue> parse_iso_date(std::string_view s) {
+  s = trim_xml_space(s);
+  Date d;
+  if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
+    if (!digits(s, 0, 4, d.year) || !digits(s, 5, 2, d.month) || !digits(s, 8, 2, d.day)) {
+      return std::nullopt;
+    }
+    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 ||
+        civil_from_days(days_from_civil(d.year, d.month, d.day)).day != d.day) {
+      return std::nullopt;
+    }
+    if (s.size() == 10) return CellValue(d);
+    if (s[10] != 'T' && s[10] != ' ') return std::nullopt;
+    Time t;
+    if (!parse_clock(s, 11, t)) return std::nullopt;
+    return CellValue(DateTime{d.year, d.month, d.day, t.hour, t.minute, t.second, t.microsecond});
+  }
+  Time t;
+  if (parse_clock(s, s.starts_with("T") ? 1 : 0, t)) return CellValue(t);
+  return std::nullopt;
+}
+
+}  // namespace xlsx
