@@ -1,0 +1,260 @@
+#include "report/detail_sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "matching/target_columns.h"
+#include "report/constants.h"
+#include "report/summary_sheet.h"
+#include "report/test_sheets.h"
+
+namespace report {
+namespace {
+
+using namespace report::testing;
+
+class DetailSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_process_state(); }
+
+  // Builds the detail sheet of ws1 against ws2 into a new report sheet.
+  xlsx::Worksheet& build(double threshold = 0.1, std::string_view fname = "data/book.xlsx",
+                         const RunHooks& hooks = {}) {
+    xlsx::Worksheet& tws = report.add_sheet(std::string(detail_sheet_title));
+    cr_ws(tws, ws1, ws2, fname, "Sheet1", "Sheet2", threshold, hooks);
+    return tws;
+  }
+
+  xlsx::Workbook src;
+  xlsx::Worksheet& ws1 = src.add_sheet("Sheet1");
+  xlsx::Worksheet& ws2 = src.add_sheet("Sheet2");
+  xlsx::Workbook report;
+};
+
+TEST_F(DetailSheetTest, FrameOfThreeColumnsAndTenRows) {
+  for (int r = 1; r <= 10; ++r) {
+    put_row(ws1, r, {text("k" + std::to_string(r)), num(r), num(r * 2)});
+    put_row(ws2, r, {text("k" + std::to_string(r)), num(r), num(r * 2)});
+  }
+  const xlsx::Worksheet& tws = build(0.8);
+  EXPECT_EQ(tws.max_row(), 14);
+
+  const struct {
+    const char* cell;
+    xlsx::CellValue value;
+  } cells[] = {
+      {"A1", text("velmora 比較・差分結果 詳細シート")},
+      {"A3", text("#")},
+      {"B3", text("結合文字(L)")},
+      {"C3", text("結合文字(R)")},
+      {"D3", text("check1")},
+      {"E3", text("check2")},
+      {"F3", text("差分有無")},
+      {"G3", text("差分理由")},
+      {"H3", none},
+      {"N3", none},
+      {"O3", text("Sheet1")},
+      {"S3", text("Sheet2")},
+      {"W3", text("Sheet1 ⇒ Sheet2")},
+      {"A4", text("label1")},
+      {"Y4", text("label25")},
+      {"Z4", none},
+      {"A14", xlsx::Formula{"=ROW() - 4"}},
+      {"N14", num(10)},
+      {"Z14", num(10)},
+  };
+  for (const auto& c : cells) EXPECT_EQ(at(tws, c.cell), c.value) << c.cell;
+  const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  EXPECT_EQ(at(tws, "R1"), text("ファイル名: data" + sep +
+                                "book.xlsx @ Created by velmora v.1.05. threshold=0.8. "
+                                "target_columns=\"\"."));
+
+  // Fonts.
+  xlsx::Font title;
+  title.size = 22;
+  title.bold = true;
+  EXPECT_EQ(style_at(tws, "A1").font, title);
+  xlsx::Font heading;
+  heading.size = 18;
+  heading.bold = true;
+  for (const char* c : {"O3", "S3", "W3"}) EXPECT_EQ(style_at(tws, c).font, heading) << c;
+  xlsx::Font hash;
+  hash.size = 18;
+  EXPECT_EQ(style_at(tws, "A3").font, hash);
+  EXPECT_EQ(style_at(tws, "A3").named, xlsx::NamedStyle::hyperlink);
+  EXPECT_EQ(style_at(tws, "R1").named, xlsx::NamedStyle::hyperlink);
+  EXPECT_EQ(style_at(tws, "R1").font, xlsx::Style::hyperlink_font());
+  xlsx::Font faint;
+  faint.color = xlsx::Color::from_rgb(grey);
+  EXPECT_EQ(style_at(tws, "N3").font, faint);
+  EXPECT_EQ(style_at(tws, "A4").font, faint);
+
+  // Grey: row 2 and row 4 over A:Y, the first three gutters from row 2 (row 3 down by the
+  // gutter fill), the last gutter from row 1; R1 stays unfilled.
+  const xlsx::Fill g = solid(grey);
+  for (const char* c :
+       {"A2", "Y2", "A4", "Y4", "N2", "N3", "N14", "R3", "R14", "V3", "V14", "Z1", "Z2", "Z14"}) {
+    EXPECT_EQ(style_at(tws, c).fill, g) << c;
+  }
+  for (const char* c : {"R1", "N1", "V1", "O5", "A5", "Y1"}) {
+    EXPECT_NE(style_at(tws, c).fill, g) << c;
+  }
+  EXPECT_EQ(tws.find(15, 14), nullptr);  // fills end at the last detail row
+  EXPECT_EQ(tws.row_height(2), 2.0);
+
+  // Widths and hidden columns.
+  const struct {
+    int col;
+    std::optional<double> width;
+    bool hidden;
+  } cols[] = {{1, 5, false},  {2, {}, true},  {3, {}, true}, {4, {}, false}, {5, {}, false},
+              {6, 3, false},  {7, 15, false}, {8, {}, true}, {13, {}, true}, {14, 5, false},
+              {18, 5, false}, {22, 5, false}, {26, 5, false}};
+  for (const auto& c : cols) {
+    const auto it = tws.columns().find(c.col);
+    const bool hidden = it != tws.columns().end() && it->second.hidden;
+    EXPECT_EQ(tws.column_width(c.col), c.width) << c.col;
+    EXPECT_EQ(hidden, c.hidden) << c.col;
+  }
+
+  ASSERT_EQ(tws.tables().size(), 1u);
+  const xlsx::Table& t = tws.tables()[0];
+  EXPECT_EQ(t.display_name, "t_table1");
+  EXPECT_EQ(t.style_name, "s_table2");
+  EXPECT_EQ(t.ref, "A4:Y14");
+  EXPECT_FALSE(t.show_first_column);
+  EXPECT_FALSE(t.show_last_column);
+  EXPECT_TRUE(t.show_row_stripes);
+  EXPECT_TRUE(t.show_column_stripes);
+
+  ASSERT_TRUE(tws.freeze_panes());
+  EXPECT_EQ(tws.freeze_panes()->row, 5);
+  EXPECT_EQ(tws.freeze_panes()->col, 14);
+
+  ASSERT_EQ(tws.conditional_formats().size(), 2u);
+  const struct {
+    const char* sqref;
+    const char* formula;
+  } cfs[] = {{"O5:Q14", "S5"}, {"S5:U14", "O5"}};
+  for (int k = 0; k < 2; ++k) {
+    const auto& cf = tws.conditional_formats()[k];
+    EXPECT_EQ(cf.sqref, cfs[k].sqref);
+    ASSERT_EQ(cf.rules.size(), 1u);
+    const auto& rule = cf.rules[0];
+    EXPECT_EQ(rule.type, "cellIs");
+    EXPECT_EQ(rule.op, "notEqual");
+    EXPECT_EQ(rule.formula, cfs[k].formula);
+    EXPECT_TRUE(rule.stop_if_true);
+    EXPECT_EQ(rule.format.font, bold_only());
+    EXPECT_EQ(rule.format.fill, solid(ccolor));
+  }
+
+  ASSERT_EQ(tws.hyperlinks().size(), 2u);
+  for (const auto& h : tws.hyperlinks()) {
+    if (h.row == 1) {
+      EXPECT_EQ(h.col, 18);
+      EXPECT_EQ(h.target, home_page_address());
+      EXPECT_EQ(h.location, "");
+    } else {
+      EXPECT_EQ(h.row, 3);
+      EXPECT_EQ(h.col, 1);
+      EXPECT_EQ(h.target, "");
+      EXPECT_EQ(h.location, "'velmora'!A1");
+    }
+  }
+}
+
+TEST_F(DetailSheetTest, OneColumnSheets) {
+  put_row(ws1, 1, {text("ab")});
+  put_row(ws2, 1, {text("ac")});  // similar enough to pair: one detail row
+  const xlsx::Worksheet& tws = build();
+  for (const char* c : {"O3", "Q3", "S3"}) EXPECT_TRUE(xlsx::has_value(at(tws, c))) << c;
+  EXPECT_EQ(at(tws, "S4"), text("label19"));
+  EXPECT_EQ(at(tws, "T4"), none);
+  EXPECT_EQ(tws.tables().at(0).ref, "A4:S5");
+  EXPECT_EQ(tws.conditional_formats().at(0).sqref, "O5:O5");
+  EXPECT_EQ(tws.conditional_formats().at(0).rules.at(0).formula, "Q5");
+  EXPECT_EQ(tws.conditional_formats().at(1).sqref, "Q5:Q5");
+  for (int gutter : {14, 16, 18, 20}) EXPECT_EQ(tws.column_width(gutter), 5.0) << gutter;
+  // The file-name line stays in R1 although R is now the merged block's gutter.
+  EXPECT_EQ(tws.style(1, 18).named, xlsx::NamedStyle::hyperlink);
+}
+
+// The alignment decides the steps: a deleted and an inserted row show as one-sided rows, in order.
+TEST_F(DetailSheetTest, RowsFollowTheAlignmentAcrossDifferentWidths) {
+  put_row(ws1, 1, {text("head"), text("x")});
+  put_row(ws1, 2, {text("gone"), text("zzz")});
+  put_row(ws1, 3, {text("same"), text("y")});
+  put_row(ws2, 1, {text("head"), text("x"), text("wide")});
+  put_row(ws2, 2, {text("same"), text("y")});
+  put_row(ws2, 3, {text("new"), text("qqqqqq"), text("ppp")});
+  const xlsx::Worksheet& tws = build(0.5);
+  const struct {
+    int row;
+    xlsx::CellValue n, r, f;
+  } rows[] = {
+      {5, num(1), num(1), text("x")},  // the left row ends with a space for column C
+      {6, num(2), none, text("x")},
+      {7, num(3), num(2), text("")},
+      {8, none, num(3), text("x")},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(tws.value(r.row, 14), r.n) << r.row;
+    EXPECT_EQ(tws.value(r.row, 18), r.r) << r.row;
+    EXPECT_EQ(tws.value(r.row, 6), r.f) << r.row;
+  }
+  EXPECT_EQ(at(tws, "B5"), text("headx "));
+  EXPECT_EQ(at(tws, "Y5"), text(std::string(chgmk) + "wide"));
+  EXPECT_EQ(tws.tables().at(0).ref, "A4:Y8");
+}
+
+TEST_F(DetailSheetTest, TableNamesKeepCountingAcrossRuns) {
+  put_row(ws1, 1, {text("a")});
+  put_row(ws2, 1, {text("a")});
+  const char* expected[][4] = {{"t_table1", "s_table2", "t_table3", "s_table4"},
+                               {"t_table5", "s_table6", "t_table7", "s_table8"}};
+  for (const auto& names : expected) {
+    const xlsx::Worksheet& tws = build();
+    xlsx::Worksheet& ws = report.add_sheet("velmora");
+    write_summary_tail(ws, 0, 0.1, "target_columns=\"\"");
+    EXPECT_EQ(tws.tables().at(0).display_name, names[0]);
+    EXPECT_EQ(tws.tables().at(0).style_name, names[1]);
+    EXPECT_EQ(ws.tables().at(0).display_name, names[2]);
+    EXPECT_EQ(ws.tables().at(0).style_name, names[3]);
+  }
+  EXPECT_EQ(repchar("ignored"), "table9");
+  EXPECT_EQ(repchar(""), "table10");
+}
+
+TEST_F(DetailSheetTest, LogsStartAndReportsProgressUpToOne) {
+  put_row(ws1, 1, {text("a")});
+  put_row(ws2, 1, {text("b")});
+  std::vector<std::string> lines;
+  std::vector<double> fractions;
+  RunHooks hooks;
+  hooks.log = [&](std::string_view m, std::source_location where) {
+    lines.emplace_back(m);
+    EXPECT_GT(where.line(), 0u);
+    EXPECT_NE(std::string(where.file_name()).find("report"), std::string::npos);
+  };
+  hooks.progress = [&](double f) { fractions.push_back(f); };
+  build(0.1, "book.xlsx", hooks);
+  EXPECT_EQ(lines, std::vector<std::string>{"-, start(Sheet1)"});
+  ASSERT_FALSE(fractions.empty());
+  EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+  EXPECT_EQ(fractions.back(), 1.0);
+}
+
+TEST_F(DetailSheetTest, FileNameLineShowsThresholdAndTargetColumns) {
+  put_row(ws1, 1, {text("a")});
+  put_row(ws2, 1, {text("a")});
+  matching::set_target_columns("A/B");
+  matching::process_state().diffstr2 = "target_columns=\"A/B\"";
+  const xlsx::Worksheet& tws = build(1, "book.xlsx");
+  EXPECT_EQ(at(tws, "R1"), text("ファイル名: book.xlsx @ Created by velmora v.1.05. threshold=1.0. "
+                                "target_columns=\"A/B\"."));
+}
+
+}  // namespace
+}  // namespace report
