@@ -1,3 +1,21 @@
 # The .xlsx writer: library xlsx_writer and its tests.
-add_library(xlsx_writer INTERFACE)
-target_link_libraries(xlsx_writer INTERFACE xlsx_model)
+add_library(xlsx_writer
+  office_theme.cpp
+  writer.cpp
+  writer_package.cpp
+  writer_shared_strings.cpp
+  writer_sheet.cpp
+  writer_styles.cpp
+  writer_table.cpp
+  writer_workbook.cpp
+  xml_writer.cpp
+  zip_writer.cpp
+)
+pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+find_package(ZLIB REQUIRED)
+# serial_date lives with the reader; both directions of the conversion are kept in one place.
+target_link_libraries(xlsx_writer PUBLIC xlsx_model PRIVATE xlsx_reader PkgConfig::LIBDEFLATE
+                      ZLIB::ZLIB Threads::Threads)
+
+velmora_test(xlsx_writer_client_test SOURCES writer_client_test.cpp
+             LIBS xlsx_writer test_soffice)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "xlsx/xml_writer.h"
+
+namespace xlsx {
+
+// The shared-string table of a package being written: each distinct text once, in the order of
+// first use. Texts are kept as views: the caller keeps the workbook alive until write().
+class SharedStrings {
+ public:
+  // The index of `text` cut to the applications' cell limit of kMaxCellTextLength characters.
+  std::uint32_t index(std::string_view text);
+  // The same for a text the table must keep a copy of.
+  std::uint32_t index_copy(std::string text);
+
+  std::size_t unique_count() const { return texts_.size(); }
+
+  // Writes xl/sharedStrings.xml.
+  void write(XmlWriter& w) const;
+
+ private:
+  std::unordered_map<std::string_view, std::uint32_t> index_;
+  std::vector<std::string_view> texts_;
+  std::deque<std::string> copies_;
+  std::uint64_t count_ = 0;
+};
+
+}  // namespace xlsx

@@ -1,0 +1,295 @@
+#include "xlsx/zip_writer.h"
+
+#include <libdeflate.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <limits>
+
+#include "xlsx/error.h"
+
+namespace xlsx {
+namespace {
+
+constexpr std::size_t kWindow = 32768;
+// Jobs in flight: enough to keep both cores busy, few enough to bound memory.
+constexpr std::size_t kMaxJobs = 3;
+constexpr std::uint32_t k32 = 0xFFFFFFFFu;
+
+void le16(std::string& out, std::uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
+}
+void le32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void le64(std::string& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Raw deflate of one chunk, primed with the previous input. A chunk that is not the last ends in
+// a sync flush (byte-aligned, no final block), so chunks concatenate into one deflate stream.
+std::string deflate_chunk(const std::string& input, const std::string& dictionary, bool last,
+                          int level) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw Error("zip: cannot start compression");
+  }
+  if (!dictionary.empty()) {
+    deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
+                         static_cast<uInt>(dictionary.size()));
+  }
+  std::string out(deflateBound(&z, static_cast<uLong>(input.size())) + 16, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  z.avail_in = static_cast<uInt>(input.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  if (!ok) throw Error("zip: compression failed");
+  return out;
+}
+
+}  // namespace
+
+void FileSink::write(const char* data, std::size_t size) {
+  constexpr std::size_t kBuffer = std::size_t{1} << 20;
+  if (buf_.size() + size < kBuffer) {
+    buf_.append(data, size);
+    return;
+  }
+  flush();
+  if (size < kBuffer) {
+    buf_.append(data, size);
+    return;
+  }
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      throw Error(name_ + ": cannot write: " +
+                  (err == ENOSPC ? std::string("the disk is full") : std::strerror(err)));
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void FileSink::flush() {
+  std::string pending;
+  pending.swap(buf_);
+  const char* data = pending.data();
+  std::size_t size = pending.size();
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      throw Error(name_ + ": cannot write: " +
+                  (err == ENOSPC ? std::string("the disk is full") : std::strerror(err)));
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+ZipWriter::ZipWriter(ZipSink& sink, int level) : sink_(sink), level_(level) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  if (gmtime_r(&now, &tm) != nullptr && tm.tm_year >= 80) {
+    dos_time_ = static_cast<std::uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    dos_date_ =
+        static_cast<std::uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  } else {
+    dos_date_ = (1 << 5) | 1;
+  }
+}
+
+ZipWriter::~ZipWriter() {
+  // Jobs still running (after an error) finish before their inputs go away.
+  for (auto& job : jobs_) {
+    if (job.valid()) job.wait();
+  }
+}
+
+void ZipWriter::put(const void* data, std::size_t size) {
+  sink_.write(static_cast<const char*>(data), size);
+  offset_ += size;
+}
+
+void ZipWriter::begin_entry(std::string name) {
+  Entry e;
+  e.name = std::move(name);
+  e.offset = offset_;
+  std::string h;
+  le32(h, 0x04034b50);
+  le16(h, 20);      // version needed: 2.0 (deflate)
+  le16(h, 0x0008);  // sizes and CRC follow the data
+  le16(h, 8);       // deflate
+  le16(h, dos_time_);
+  le16(h, dos_date_);
+  le32(h, 0);
+  le32(h, 0);
+  le32(h, 0);
+  le16(h, static_cast<std::uint16_t>(e.name.size()));
+  le16(h, 0);
+  h += e.name;
+  put(h.data(), h.size());
+  entries_.push_back(std::move(e));
+  open_ = true;
+  pending_.clear();
+  dictionary_.clear();
+}
+
+void ZipWriter::write(std::string_view data) {
+  while (!data.empty()) {
+    const std::size_t take = std::min(data.size(), kChunkSize - pending_.size());
+    pending_.append(data.data(), take);
+    data.remove_prefix(take);
+    if (pending_.size() >= kChunkSize) submit(false);
+  }
+}
+
+void ZipWriter::write(std::string&& data) {
+  if (pending_.empty() && data.size() >= kChunkSize / 2 && data.size() <= 2 * kChunkSize) {
+    pending_ = std::move(data);
+    submit(false);
+    return;
+  }
+  write(std::string_view(data));
+}
+
+void ZipWriter::submit(bool last) {
+  std::string input;
+  input.swap(pending_);
+  std::string dictionary = dictionary_;
+  if (input.size() >= kWindow) {
+    dictionary_.assign(input, input.size() - kWindow, kWindow);
+  } else {
+    dictionary_ += input;
+    if (dictionary_.size() > kWindow) dictionary_.erase(0, dictionary_.size() - kWindow);
+  }
+  const int level = level_;
+  jobs_.push_back(std::async(
+      std::launch::async,
+      [input = std::move(input), dictionary = std::move(dictionary), last, level]() {
+        Chunk c;
+        c.compressed = deflate_chunk(input, dictionary, last, level);
+        c.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, input.data(), input.size()));
+        c.size = input.size();
+        return c;
+      }));
+  while (jobs_.size() > kMaxJobs) collect_one();
+}
+
+void ZipWriter::collect_one() {
+  Chunk c = jobs_.front().get();
+  jobs_.pop_front();
+  Entry& e = entries_.back();
+  e.crc = static_cast<std::uint32_t>(crc32_combine(e.crc, c.crc, static_cast<z_off_t>(c.size)));
+  e.size += c.size;
+  e.compressed_size += c.compressed.size();
+  put(c.compressed.data(), c.compressed.size());
+}
+
+void ZipWriter::end_entry() {
+  submit(true);
+  while (!jobs_.empty()) collect_one();
+  open_ = false;
+  const Entry& e = entries_.back();
+  std::string d;
+  le32(d, 0x08074b50);
+  le32(d, e.crc);
+  if (e.size >= k32 || e.compressed_size >= k32) {
+    le64(d, e.compressed_size);
+    le64(d, e.size);
+  } else {
+    le32(d, static_cast<std::uint32_t>(e.compressed_size));
+    le32(d, static_cast<std::uint32_t>(e.size));
+  }
+  put(d.data(), d.size());
+}
+
+void ZipWriter::add_entry(std::string name, std::string_view data) {
+  begin_entry(std::move(name));
+  write(data);
+  end_entry();
+}
+
+void ZipWriter::finish() {
+  const std::uint64_t cd_offset = offset_;
+  std::string cd;
+  for (const Entry& e : entries_) {
+    std::string extra;
+    const bool big_size = e.size >= k32 || e.compressed_size >= k32;
+    if (big_size) {
+      le64(extra, e.size);
+      le64(extra, e.compressed_size);
+    }
+    if (e.offset >= k32) le64(extra, e.offset);
+    std::string zip64;
+    if (!extra.empty()) {
+      le16(zip64, 0x0001);
+      le16(zip64, static_cast<std::uint16_t>(extra.size()));
+      zip64 += extra;
+    }
+    le32(cd, 0x02014b50);
+    le16(cd, zip64.empty() ? 20 : 45);  // made by: MS-DOS attributes
+    le16(cd, zip64.empty() ? 20 : 45);
+    le16(cd, 0x0008);
+    le16(cd, 8);
+    le16(cd, dos_time_);
+    le16(cd, dos_date_);
+    le32(cd, e.crc);
+    le32(cd, big_size ? k32 : static_cast<std::uint32_t>(e.compressed_size));
+    le32(cd, big_size ? k32 : static_cast<std::uint32_t>(e.size));
+    le16(cd, static_cast<std::uint16_t>(e.name.size()));
+    le16(cd, static_cast<std::uint16_t>(zip64.size()));
+    le16(cd, 0);  // comment
+    le16(cd, 0);  // disk
+    le16(cd, 0);  // internal attributes
+    le32(cd, 0);  // external attributes
+    le32(cd, e.offset >= k32 ? k32 : static_cast<std::uint32_t>(e.offset));
+    cd += e.name;
+    cd += zip64;
+  }
+  put(cd.data(), cd.size());
+  const std::uint64_t cd_size = cd.size();
+  const std::uint64_t count = entries_.size();
+  const bool zip64 = count >= 0xFFFF || cd_offset >= k32 || cd_size >= k32;
+  std::string end;
+  if (zip64) {
+    const std::uint64_t record_offset = offset_;
+    le32(end, 0x06064b50);
+    le64(end, 44);
+    le16(end, 45);
+    le16(end, 45);
+    le32(end, 0);
+    le32(end, 0);
+    le64(end, count);
+    le64(end, count);
+    le64(end, cd_size);
+    le64(end, cd_offset);
+    le32(end, 0x07064b50);
+    le32(end, 0);
+    le64(end, record_offset);
+    le32(end, 1);
+  }
+  le32(end, 0x06054b50);
+  le16(end, 0);
+  le16(end, 0);
+  le16(end, zip64 ? 0xFFFF : static_cast<std::uint16_t>(count));
+  le16(end, zip64 ? 0xFFFF : static_cast<std::uint16_t>(count));
+  le32(end, zip64 ? k32 : static_cast<std::uint32_t>(cd_size));
+  le32(end, zip64 ? k32 : static_cast<std::uint32_t>(cd_offset));
+  le16(end, 0);
+  put(end.data(), end.size());
+}
+
+}  // namespace xlsx
