@@ -16,3 +16,10 @@ target_link_libraries(xlsx_reader PUBLIC xlsx_model PRIVATE PkgConfig::LIBZIP EX
 include(test_support/test_support.cmake)
 velmora_test(xlsx_serial_date_test SOURCES serial_date_test.cpp LIBS xlsx_reader)
 velmora_test(xlsx_reader_corpus_test SOURCES reader_corpus_test.cpp LIBS xlsx_reader)
+
+# libFuzzer target over the whole reader; the root build instruments everything when fuzzing.
+if(VELMORA_FUZZ)
+  add_executable(xlsx_reader_fuzz fuzz/reader_fuzz.cpp)
+  target_link_libraries(xlsx_reader_fuzz PRIVATE xlsx_reader xlsx_test_support)
+  target_link_options(xlsx_reader_fuzz PRIVATE -fsanitize=fuzzer)
+endif()
