@@ -1,0 +1,316 @@
+#include "window/velmora_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "matching/process_state.h"
+#include "report/constants.h"
+#include "window/control_state.h"
+#include "window/resource_path.h"
+#include "window/window_texts.h"
+
+namespace window {
+
+namespace {
+
+constexpr int progress_steps = 1000;
+
+QString qt_text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Paths go to the file system as the platform's file-name bytes, not as display text.
+std::string file_name_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Runs `call` on the event thread of `context` and waits for it; the worker's only way to reach a
+// control or a dialog. On the event thread itself the call runs directly.
+template <class Call>
+auto on_event_thread(QObject* context, Call&& call) {
+  using Result = std::invoke_result_t<Call&>;
+  if (QThread::currentThread() == context->thread()) return call();
+  if constexpr (std::is_void_v<Result>) {
+    QMetaObject::invokeMethod(context, std::forward<Call>(call), Qt::BlockingQueuedConnection);
+  } else {
+    Result result{};
+    QMetaObject::invokeMethod(
+        context, [&result, &call] { result = call(); }, Qt::BlockingQueuedConnection);
+    return result;
+  }
+}
+
+// A character-count width: `chars` digits of the control's font plus the frame its style draws.
+void set_width_in_chars(QLineEdit& edit, int chars) {
+  const QFontMetrics metrics = edit.fontMetrics();
+  // QLineEdit's own size hint is 17 'x' wide plus the frame; keep the frame, change the text part.
+  const int frame = edit.sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+  edit.setFixedWidth(chars * metrics.horizontalAdvance(QLatin1Char('0')) + std::max(frame, 0));
+}
+
+void set_width_in_chars(QComboBox& box, int chars) {
+  box.setMinimumContentsLength(chars);
+  box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  box.setFixedWidth(box.sizeHint().width());
+}
+
+QComboBox* new_drop_down(QWidget* parent, const char* name, int chars) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QLatin1String(name));
+  box->setMaxVisibleItems(8);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  set_width_in_chars(*box, chars);
+  set_state(*box, ControlState::readonly);
+  return box;
+}
+
+QLineEdit* new_entry(QWidget* parent, const char* name, int chars) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QLatin1String(name));
+  set_width_in_chars(*edit, chars);
+  set_state(*edit, ControlState::readonly);
+  return edit;
+}
+
+QPushButton* new_button(QWidget* parent, const char* name, const char* text) {
+  auto* button = new QPushButton(QLatin1String(text), parent);
+  button->setObjectName(QLatin1String(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+// One grid cell with its own outer spacing, in pixels on each side.
+void place(QGridLayout& grid, QWidget* control, int row, int column, int column_span, int pad_x,
+           int pad_y) {
+  auto* cell = new QHBoxLayout;
+  cell->setContentsMargins(pad_x, pad_y, pad_x, pad_y);
+  cell->addWidget(control);
+  grid.addLayout(cell, row, column, 1, column_span);
+}
+
+bool is_all_columns(const QComboBox& dropdown) {
+  return dropdown.currentText() == qt_text(all_columns_threshold);
+}
+
+std::tm local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+}  // namespace
+
+QIcon velmora_icon() {
+  const QString beside_program = QFile::decodeName(get_resource_path("icon.ico").c_str());
+  if (QFileInfo::exists(beside_program)) {
+    QIcon icon(beside_program);
+    if (!icon.availableSizes().isEmpty()) return icon;
+  }
+  return QIcon(QStringLiteral(":/velmora/icon.ico"));
+}
+
+VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
+    : QWidget(parent), services_(std::move(services)) {
+  setWindowTitle(qt_text(report::toolname));
+  setWindowIcon(velmora_icon());
+
+  // Creation order is also the keyboard focus order.
+  entry1_ = new_entry(this, "entry1", 40);
+  button1_ = new_button(this, "button1", "Browse");
+  dp1_ = new_drop_down(this, "dp1", 12);
+  dp2_ = new_drop_down(this, "dp2", 12);
+  dropdown_ = new_drop_down(this, "dropdown", 4);
+  for (const std::string& text : threshold_texts()) dropdown_->addItem(qt_text(text));
+  dropdown_->setCurrentIndex(0);
+  entry2_ = new_entry(this, "entry2", 6);
+  button_ = new_button(this, "button", "Submit");
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("progress"));
+  progress_->setRange(0, progress_steps);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+  progress_->setFixedHeight(progress_->fontMetrics().height() / 2 + 2);  // a slim bar, no field
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  place(*grid, entry1_, 0, 0, 2, 3, 3);
+  place(*grid, button1_, 0, 2, 1, 3, 3);
+  place(*grid, dropdown_, 0, 3, 1, 3, 3);
+  place(*grid, dp1_, 1, 0, 1, 3, 3);
+  place(*grid, dp2_, 1, 1, 1, 3, 3);
+  place(*grid, entry2_, 1, 2, 1, 3, 3);
+  place(*grid, button_, 1, 3, 1, 0, 3);
+  place(*grid, progress_, 2, 0, 4, 3, 3);
+  // The size follows from the controls and never changes; the user cannot resize the window.
+  setFixedSize(sizeHint());
+
+  connect(button1_, &QPushButton::clicked, this, [this] { select_file(*entry1_); });
+  connect(dropdown_, &QComboBox::activated, this, [this] { on_change(); });
+  connect(button_, &QPushButton::clicked, this, [this] { on_button_click(); });
+}
+
+void VelmoraWindow::fill_sheet_lists(const std::vector<std::string>& titles) {
+  for (QComboBox* box : {dp1_, dp2_}) {
+    box->clear();
+    for (const std::string& title : titles) box->addItem(qt_text(title));
+    box->setCurrentIndex(titles.empty() ? -1 : 0);
+    if (titles.empty() && box->isEditable()) box->setEditText(QString());
+  }
+}
+
+void VelmoraWindow::select_file(QLineEdit& entry) {
+  const QString chosen = services_.dialogs->open_file(this);
+  if (chosen.isEmpty()) return;
+  set_state(entry, ControlState::normal);
+  entry.clear();
+  entry.insert(chosen);
+  set_state(entry, ControlState::disabled);
+
+  const std::string path = file_name_bytes(chosen);
+  std::vector<std::string> titles;
+  try {
+    titles = services_.worksheet_titles(path);
+  } catch (...) {
+    // Any failure to open means the same to the user: no sheets to choose from.
+    services_.log("e, 指定されたファイル（" + path + "）が開けませんでした",
+                  std::source_location::current());
+    fill_sheet_lists({});
+    return;
+  }
+  fill_sheet_lists(titles);
+}
+
+void VelmoraWindow::on_change() {
+  const bool all_columns = is_all_columns(*dropdown_);
+  set_state(*entry2_, ControlState::normal);
+  entry2_->clear();
+  if (!all_columns) set_state(*entry2_, ControlState::disabled);
+}
+
+void VelmoraWindow::on_button_click() {
+  if (matching::process_state().thread_running.exchange(true)) {
+    show_message("処理中です");
+    return;
+  }
+  set_state(*entry2_, ControlState::disabled);
+  set_state(*dp1_, ControlState::disabled);
+  set_state(*dp2_, ControlState::disabled);
+  set_state(*dropdown_, ControlState::disabled);
+  button1_->setEnabled(false);
+  button_->setEnabled(false);
+  try {
+    // Detached: the worker never keeps the process alive, and closing the window ends it.
+    std::thread([this] { long_running_task(); }).detach();
+  } catch (const std::exception& error) {
+    restore_controls();
+    matching::process_state().thread_running = false;
+    show_message("e: 処理を開始できませんでした: " + one_line(error.what()));
+  }
+}
+
+void VelmoraWindow::long_running_task() {
+  std::string failure;
+  try {
+    compare_once();
+  } catch (const std::exception& error) {
+    failure = one_line(error.what());
+  } catch (...) {
+    failure = "原因不明のエラー";
+  }
+  if (!failure.empty()) {
+    const std::string text = "e: 処理中にエラーが発生しました: " + failure;
+    services_.log("e, " + text.substr(3), std::source_location::current());
+    show_message(text);
+  }
+  restore_controls();
+  matching::process_state().thread_running = false;
+}
+
+void VelmoraWindow::compare_once() {
+  struct Texts {
+    std::string path, threshold, left, right, columns;
+  };
+  const Texts texts = on_event_thread(this, [this] {
+    return Texts{file_name_bytes(entry1_->text()), dropdown_->currentText().toStdString(),
+                 dp1_->currentText().toStdString(), dp2_->currentText().toStdString(),
+                 entry2_->text().toStdString()};
+  });
+  if (texts.path.empty() || texts.left.empty() || texts.right.empty()) return;
+
+  // A typed threshold is checked before the save dialog, so nobody picks a path for a run that
+  // cannot take place.
+  const std::optional<double> threshold = parse_threshold(texts.threshold);
+  if (!threshold) {
+    const std::string text = "e: しきい値が数値ではありません（" + texts.threshold + "）";
+    services_.log("e, " + text.substr(3), std::source_location::current());
+    show_message(text);
+    return;
+  }
+
+  const QString suggested = qt_text(suggested_file_name(local_now(), texts.threshold));
+  const QString chosen = on_event_thread(
+      this, [this, &suggested] { return services_.dialogs->save_file(this, suggested); });
+  if (chosen.isEmpty()) return;
+
+  QProgressBar* bar = progress_;
+  const job::RunProgress progress = [bar, shown = -1](double fraction) mutable {
+    const int step =
+        fraction >= 0 ? std::min(static_cast<int>(fraction * progress_steps), progress_steps) : 0;
+    if (step == shown) return;
+    shown = step;
+    // Queued, not blocking: the run never waits for the screen. Dropped if the bar is gone.
+    QMetaObject::invokeMethod(
+        bar, [bar, step] { bar->setValue(step); }, Qt::QueuedConnection);
+  };
+  const std::string result = services_.run(file_name_bytes(chosen), texts.path, texts.left,
+                                           texts.right, *threshold, texts.columns, progress);
+  show_message(result_message(result, texts.left, texts.right));
+}
+
+void VelmoraWindow::restore_controls() {
+  on_event_thread(this, [this] {
+    set_state(*entry2_, is_all_columns(*dropdown_) ? ControlState::normal : ControlState::disabled);
+    set_state(*dp1_, ControlState::normal);
+    set_state(*dp2_, ControlState::normal);
+    set_state(*dropdown_, ControlState::normal);
+    button1_->setEnabled(true);
+    button_->setEnabled(true);
+    progress_->setValue(0);
+  });
+}
+
+void VelmoraWindow::show_message(const std::string& text) {
+  on_event_thread(this, [this, &text] {
+    services_.dialogs->show_message(this, qt_text(report::toolname), qt_text(text));
+  });
+}
+
+void VelmoraWindow::on_close() {
+  hide();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+void VelmoraWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  on_close();
+}
+
+}  // namespace window

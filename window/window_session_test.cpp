@@ -1,0 +1,465 @@
+// The window through whole sessions, driven by the user's actions: every dialog, the worksheet
+// list and the run are scripted behind the window's seams.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <chrono>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <stdexcept>
+
+#include "matching/process_state.h"
+#include "window/control_state.h"
+#include "window/velmora_window.h"
+
+namespace window {
+namespace {
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "window_session_test";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: the toolkit outlives every test, and the process ends with it.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+bool on_event_thread() { return QThread::currentThread() == application().thread(); }
+
+// Answers each dialog from a script and records what was asked, in order.
+class ScriptedDialogs : public Dialogs {
+ public:
+  std::deque<QString> open_answers;
+  std::deque<QString> save_answers;
+  std::vector<std::string> calls;
+  std::vector<std::string> messages;
+  bool all_on_event_thread = true;
+
+  QString open_file(QWidget*) override {
+    all_on_event_thread &= on_event_thread();
+    calls.push_back("open");
+    return next(open_answers);
+  }
+  QString save_file(QWidget*, const QString& suggested) override {
+    all_on_event_thread &= on_event_thread();
+    calls.push_back("save " + suggested.toStdString());
+    return next(save_answers);
+  }
+  void show_message(QWidget*, const QString& title, const QString& text) override {
+    all_on_event_thread &= on_event_thread();
+    calls.push_back("message");
+    messages.push_back(title.toStdString() + " | " + text.toStdString());
+  }
+
+ private:
+  static QString next(std::deque<QString>& answers) {
+    if (answers.empty()) return {};
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+struct RunCall {
+  std::string sname, fname, sname1, sname2, colsstr;
+  double threshold = 0;
+  bool on_worker = false;
+};
+
+class WindowSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    application();
+    matching::process_state().thread_running = false;
+    WindowServices services;
+    services.dialogs = &dialogs_;
+    services.worksheet_titles = [this](const std::string& path) {
+      if (path.ends_with(".txt")) throw std::runtime_error(path + ": not a workbook");
+      return titles_;
+    };
+    services.run = [this](const std::string& sname, const std::string& fname,
+                          const std::string& sname1, const std::string& sname2, double threshold,
+                          const std::string& colsstr, const job::RunProgress& progress) {
+      {
+        std::lock_guard lock(mutex_);
+        runs_.push_back({sname, fname, sname1, sname2, colsstr, threshold, !on_event_thread()});
+      }
+      return run_(sname, progress);
+    };
+    services.log = [this](std::string_view message, std::source_location) {
+      log_.emplace_back(message);
+    };
+    root_ = std::make_unique<VelmoraWindow>(std::move(services));
+    root_->show();
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(wait_until_idle());
+    EXPECT_TRUE(dialogs_.all_on_event_thread);
+  }
+
+  // Keeps the event loop turning until the worker has finished; false on a stuck worker.
+  static bool wait_until_idle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (matching::process_state().thread_running) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::processEvents();
+    return true;
+  }
+
+  template <class Condition>
+  static bool wait_for(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+  }
+
+  void browse(const QString& answer) {
+    dialogs_.open_answers.push_back(answer);
+    root_->button1().click();
+  }
+
+  void submit() {
+    root_->button().click();
+    ASSERT_TRUE(wait_until_idle());
+  }
+
+  // A choice from the threshold list, as the user makes it with the mouse.
+  void choose_threshold(const QString& text) {
+    QComboBox& box = root_->dropdown();
+    const int index = box.findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    box.setCurrentIndex(index);
+    emit box.activated(index);
+  }
+
+  // Typing into the threshold drop-down's text field, finished with Enter.
+  void type_threshold(const QString& text) {
+    QComboBox& box = root_->dropdown();
+    ASSERT_TRUE(box.isEditable());
+    box.lineEdit()->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box.lineEdit(), &enter);
+  }
+
+  // The states of all controls in creation order, e.g. "readonly normal readonly ...".
+  std::string states() const {
+    const auto button = [](const QPushButton& b) { return b.isEnabled() ? "normal" : "disabled"; };
+    return std::string(state_name(state_of(root_->entry1()))) + " " + button(root_->button1()) +
+           " " + state_name(state_of(root_->dp1())) + " " + state_name(state_of(root_->dp2())) +
+           " " + state_name(state_of(root_->dropdown())) + " " +
+           state_name(state_of(root_->entry2())) + " " + button(root_->button());
+  }
+
+  static std::vector<std::string> items(const QComboBox& box) {
+    std::vector<std::string> list;
+    for (int i = 0; i < box.count(); ++i) list.push_back(box.itemText(i).toStdString());
+    return list;
+  }
+
+  std::vector<RunCall> runs() {
+    std::lock_guard lock(mutex_);
+    return runs_;
+  }
+
+  ScriptedDialogs dialogs_;
+  std::vector<std::string> titles_ = {"Sheet1", "Sheet2", "Sheet3"};
+  std::function<std::string(const std::string&, const job::RunProgress&)> run_ =
+      [](const std::string& sname, const job::RunProgress&) { return sname; };
+  std::vector<std::string> log_;
+  std::unique_ptr<VelmoraWindow> root_;
+
+ private:
+  std::mutex mutex_;
+  std::vector<RunCall> runs_;
+};
+
+// entry1 button1 dp1 dp2 dropdown entry2 button
+constexpr const char* at_start = "readonly normal readonly readonly readonly readonly normal";
+constexpr const char* chosen = "disabled normal readonly readonly readonly readonly normal";
+constexpr const char* while_busy = "disabled disabled disabled disabled disabled disabled disabled";
+constexpr const char* after_run = "disabled normal normal normal normal disabled normal";
+
+TEST_F(WindowSession, OpensWithItsControlsInPlace) {
+  EXPECT_EQ(states(), at_start);
+  EXPECT_EQ(root_->windowTitle(), "velmora");
+  EXPECT_TRUE(root_->entry1().text().isEmpty());
+  EXPECT_TRUE(root_->entry2().text().isEmpty());
+  EXPECT_EQ(root_->dp1().count(), 0);
+  EXPECT_EQ(root_->dp1().currentText(), "");
+  EXPECT_EQ(root_->dp2().count(), 0);
+  EXPECT_EQ(root_->dropdown().count(), 19);
+  EXPECT_EQ(root_->dropdown().currentText(), "0.10");
+  EXPECT_EQ(root_->dropdown().maxVisibleItems(), 8);
+  EXPECT_EQ(root_->button1().text(), "Browse");
+  EXPECT_EQ(root_->button().text(), "Submit");
+  EXPECT_EQ(root_->progress_bar().value(), 0);
+
+  // Fixed size: the window cannot be resized.
+  EXPECT_EQ(root_->minimumSize(), root_->maximumSize());
+
+  // Creation order, which is also the focus order.
+  std::vector<std::string> names;
+  for (QObject* child : root_->children()) {
+    if (child->isWidgetType() && !child->objectName().isEmpty()) {
+      names.push_back(child->objectName().toStdString());
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"entry1", "button1", "dp1", "dp2", "dropdown",
+                                             "entry2", "button", "progress"}));
+
+  // The grid: the path field spans both sheet drop-downs, Browse stands over the target-column
+  // field, the threshold over Submit, the progress bar beneath everything.
+  const QRect entry1 = root_->entry1().geometry();
+  EXPECT_LT(entry1.bottom(), root_->dp1().geometry().top());
+  EXPECT_LE(entry1.left(), root_->dp1().geometry().left());
+  EXPECT_GE(entry1.right(), root_->dp2().geometry().right());
+  EXPECT_LT(root_->dp1().geometry().right(), root_->dp2().geometry().left());
+  EXPECT_LT(entry1.right(), root_->button1().geometry().left());
+  EXPECT_LT(root_->button1().geometry().right(), root_->dropdown().geometry().left());
+  EXPECT_LT(root_->dp2().geometry().right(), root_->entry2().geometry().left());
+  EXPECT_LT(root_->entry2().geometry().right(), root_->button().geometry().left());
+  EXPECT_LT(root_->button().geometry().bottom(), root_->progress_bar().geometry().top());
+  EXPECT_GT(entry1.width(), 4 * root_->entry2().width());
+  EXPECT_EQ(entry1.left(), 3);  // outer spacing
+
+  // The icon is built in, with all its sizes.
+  const QList<QSize> sizes = root_->windowIcon().availableSizes();
+  for (const int side : {16, 32, 48, 256}) {
+    EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+  }
+}
+
+TEST_F(WindowSession, BrowseFillsCancelsAndFails) {
+  browse("");  // cancelled before anything was chosen
+  EXPECT_EQ(states(), at_start);
+  EXPECT_TRUE(root_->entry1().text().isEmpty());
+
+  browse("/data/book.xlsx");
+  EXPECT_EQ(states(), chosen);
+  EXPECT_EQ(root_->entry1().text(), "/data/book.xlsx");
+  EXPECT_EQ(items(root_->dp1()), titles_);
+  EXPECT_EQ(items(root_->dp2()), titles_);
+  EXPECT_EQ(root_->dp1().currentText(), "Sheet1");
+  EXPECT_EQ(root_->dp2().currentText(), "Sheet1");
+
+  root_->dp2().setCurrentIndex(2);
+  browse("");  // cancelling keeps path, lists and choices
+  EXPECT_EQ(root_->entry1().text(), "/data/book.xlsx");
+  EXPECT_EQ(root_->dp2().currentText(), "Sheet3");
+  EXPECT_TRUE(log_.empty());
+
+  browse("/data/notes.txt");  // not a workbook: path kept, lists emptied, one log line
+  EXPECT_EQ(states(), chosen);
+  EXPECT_EQ(root_->entry1().text(), "/data/notes.txt");
+  EXPECT_EQ(root_->dp1().count(), 0);
+  EXPECT_EQ(root_->dp1().currentText(), "");
+  EXPECT_EQ(root_->dp2().currentText(), "");
+  EXPECT_EQ(log_,
+            std::vector<std::string>{"e, 指定されたファイル（/data/notes.txt）が開けませんでした"});
+
+  titles_ = {"唯一のシート"};  // one worksheet: both sides show it
+  browse("/data/one.xlsx");
+  EXPECT_EQ(root_->dp1().currentText(), "唯一のシート");
+  EXPECT_EQ(root_->dp2().currentText(), "唯一のシート");
+
+  dialogs_.save_answers.push_back("/out/same.xlsx");
+  submit();  // and Submit compares that sheet with itself
+  ASSERT_EQ(runs().size(), 1u);
+  EXPECT_EQ(runs()[0].sname1, "唯一のシート");
+  EXPECT_EQ(runs()[0].sname2, "唯一のシート");
+
+  // Only the dialogs asked for were opened, and no message box.
+  EXPECT_EQ(dialogs_.calls.size(), 7u);
+  EXPECT_EQ(dialogs_.messages.size(), 1u);
+}
+
+TEST_F(WindowSession, ThresholdChoicesSwitchTheTargetColumnField) {
+  choose_threshold("1.00");
+  EXPECT_EQ(state_of(root_->entry2()), ControlState::normal);
+  root_->entry2().setText("A:C");
+  choose_threshold("1.00");  // a renewed choice empties it too
+  EXPECT_EQ(state_of(root_->entry2()), ControlState::normal);
+  EXPECT_TRUE(root_->entry2().text().isEmpty());
+  root_->entry2().setText("B");
+  choose_threshold("0.50");
+  EXPECT_EQ(state_of(root_->entry2()), ControlState::disabled);
+  EXPECT_TRUE(root_->entry2().text().isEmpty());
+  choose_threshold("0.10");
+  EXPECT_EQ(state_of(root_->entry2()), ControlState::disabled);
+  EXPECT_EQ(state_of(root_->dropdown()), ControlState::readonly);
+}
+
+TEST_F(WindowSession, SubmitWithoutWorkbookRestoresAtOnce) {
+  submit();
+  EXPECT_TRUE(dialogs_.calls.empty());
+  EXPECT_TRUE(runs().empty());
+  EXPECT_EQ(states(), "readonly normal normal normal normal disabled normal");
+  EXPECT_FALSE(matching::process_state().thread_running);
+
+  browse("/data/notes.txt");  // a failed open leaves empty sheet texts: again nothing happens
+  submit();
+  EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"open"});
+  EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(WindowSession, CancelledSaveRunsNothing) {
+  browse("/data/book.xlsx");
+  submit();
+  ASSERT_EQ(dialogs_.calls.size(), 2u);
+  EXPECT_TRUE(
+      std::regex_match(dialogs_.calls[1], std::regex(R"(save \d{12}_velmora_t0\.10_result\.xlsx)")))
+      << dialogs_.calls[1];
+  EXPECT_TRUE(runs().empty());
+  EXPECT_TRUE(dialogs_.messages.empty());
+  EXPECT_EQ(states(), after_run);
+}
+
+TEST_F(WindowSession, RunOnTheWorkerWithProgressAndBusyGuard) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  run_ = [released](const std::string& sname, const job::RunProgress& progress) {
+    progress(0.5);
+    released.wait();
+    progress(1.0);
+    return sname;
+  };
+  const QSize size = root_->size();
+  browse("/data/book.xlsx");
+  root_->dp2().setCurrentIndex(1);
+  dialogs_.save_answers.push_back("/out/report.xlsx");
+  root_->button().click();
+
+  ASSERT_TRUE(wait_for([&] { return root_->progress_bar().value() == 500; }));
+  EXPECT_EQ(states(), while_busy);
+  root_->on_button_click();  // a second Submit while the first runs
+  EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"velmora | 処理中です"});
+  EXPECT_EQ(states(), while_busy);
+  release.set_value();
+  ASSERT_TRUE(wait_until_idle());
+
+  const std::vector<RunCall> all_runs = runs();
+  ASSERT_EQ(all_runs.size(), 1u);
+  const RunCall& run = all_runs[0];
+  EXPECT_TRUE(run.on_worker);
+  EXPECT_EQ(run.sname, "/out/report.xlsx");
+  EXPECT_EQ(run.fname, "/data/book.xlsx");
+  EXPECT_EQ(run.sname1, "Sheet1");
+  EXPECT_EQ(run.sname2, "Sheet2");
+  EXPECT_DOUBLE_EQ(run.threshold, 0.1);
+  EXPECT_EQ(run.colsstr, "");
+  EXPECT_EQ(dialogs_.messages.back(), "velmora | /out/report.xlsx に保存しました");
+  EXPECT_EQ(states(), after_run);
+  EXPECT_EQ(root_->progress_bar().value(), 0);  // idle again
+  EXPECT_EQ(root_->size(), size);
+}
+
+TEST_F(WindowSession, TargetColumnsAtFullThresholdSurviveRunsAndTyping) {
+  browse("/data/book.xlsx");
+  choose_threshold("1.00");
+  root_->entry2().setText("A:C,E");
+  dialogs_.save_answers = {"/out/a.xlsx", "/out/b.xlsx", "/out/c.xlsx"};
+  submit();
+  EXPECT_EQ(states(), "disabled normal normal normal normal normal normal");
+  EXPECT_EQ(root_->entry2().text(), "A:C,E");
+  submit();  // the same text goes to the next run
+
+  // Typing a threshold (Enter included) is no list choice: the field keeps its state and text,
+  // and the typed text names the suggested file and feeds the run.
+  type_threshold("0.50");
+  EXPECT_EQ(state_of(root_->entry2()), ControlState::normal);
+  EXPECT_EQ(root_->entry2().text(), "A:C,E");
+  type_threshold("1.00");
+  EXPECT_EQ(root_->entry2().text(), "A:C,E");
+  type_threshold("0.5");
+  submit();
+
+  ASSERT_EQ(runs().size(), 3u);
+  for (const RunCall& run : runs()) EXPECT_EQ(run.colsstr, "A:C,E");
+  EXPECT_DOUBLE_EQ(runs()[0].threshold, 1.0);
+  EXPECT_DOUBLE_EQ(runs()[2].threshold, 0.5);
+  const std::string& last_save = dialogs_.calls[dialogs_.calls.size() - 2];
+  EXPECT_TRUE(last_save.ends_with("_velmora_t0.5_result.xlsx")) << last_save;
+  // After a run at a typed threshold other than "1.00" the field is disabled, its text kept.
+  EXPECT_EQ(state_of(root_->entry2()), ControlState::disabled);
+  EXPECT_EQ(root_->entry2().text(), "A:C,E");
+}
+
+TEST_F(WindowSession, TypedSheetTitleReachesTheRunAndItsErrorText) {
+  browse("/data/book.xlsx");
+  dialogs_.save_answers = {"/out/a.xlsx", "/out/b.xlsx"};
+  submit();
+  // From the first run on the sheet drop-downs take typed text.
+  root_->dp2().lineEdit()->setText("無いシート");
+  run_ = [](const std::string&, const job::RunProgress&) {
+    return std::string("e: 指定されたシートが存在しませんでした");
+  };
+  submit();
+  ASSERT_EQ(runs().size(), 2u);
+  EXPECT_EQ(runs()[1].sname2, "無いシート");
+  EXPECT_EQ(dialogs_.messages.back(),
+            "velmora | e: 指定されたシートが存在しませんでした, Sheet1, 無いシート");
+  EXPECT_EQ(states(), after_run);
+}
+
+TEST_F(WindowSession, FailuresInsideTheWorkerAreShownAndClearTheBusyState) {
+  browse("/data/book.xlsx");
+  dialogs_.save_answers = {"/out/a.xlsx"};
+  run_ = [](const std::string&, const job::RunProgress&) -> std::string {
+    throw std::runtime_error("book.xlsx: xl/worksheets/sheet1.xml:\n  bad cell reference");
+  };
+  submit();
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<std::string>{"velmora | e: 処理中にエラーが発生しました: book.xlsx: "
+                                     "xl/worksheets/sheet1.xml: bad cell reference"});
+  EXPECT_EQ(states(), after_run);
+  EXPECT_FALSE(matching::process_state().thread_running);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_TRUE(log_[0].starts_with("e, 処理中にエラーが発生しました")) << log_[0];
+
+  // A typed threshold that is no number: no save dialog, no run, a message, controls back.
+  type_threshold("abc");
+  dialogs_.calls.clear();
+  submit();
+  EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"message"});
+  EXPECT_EQ(dialogs_.messages.back(), "velmora | e: しきい値が数値ではありません（abc）");
+  EXPECT_EQ(runs().size(), 1u);
+  EXPECT_EQ(states(), after_run);
+  EXPECT_FALSE(matching::process_state().thread_running);
+}
+
+TEST_F(WindowSession, ClosingEndsTheProcessAtOnceEvenDuringARun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        run_ = [](const std::string& sname, const job::RunProgress&) {
+          std::promise<void>().get_future().wait();  // never returns
+          return sname;
+        };
+        browse("/data/book.xlsx");
+        dialogs_.save_answers.push_back("/out/never.xlsx");
+        root_->button().click();
+        wait_for([&] { return !runs().empty(); });
+        root_->close();
+        std::_Exit(3);  // not reached
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(states(), at_start);  // this process carried on untouched
+}
+
+}  // namespace
+}  // namespace window
