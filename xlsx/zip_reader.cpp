@@ -70,6 +70,8 @@ ZipPackage::ZipPackage(std::string_view bytes, std::string file)
                 ": an encrypted workbook or an old binary .xls (an OLE compound file), not a zip "
                 "package");
   }
+  // libzip reads zero bytes as an empty archive.
+  if (bytes.empty()) throw Error(file_ + ": empty file, not a zip package (an .xlsx file is one)");
   Archive archive = open_archive(bytes_, file_);
   zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {

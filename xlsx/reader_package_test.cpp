@@ -1,0 +1,212 @@
+// How producers lay out packages, and what the reader does with broken ones.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "xlsx/error.h"
+#include "xlsx/reader.h"
+#include "xlsx/test_support/zip_parts.h"
+
+namespace xlsx {
+namespace {
+
+const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kStrictMain = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+const std::string kStrictRel = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+const std::string kPackageRel = "http://schemas.openxmlformats.org/package/2006/relationships";
+const char* kOneCell =
+    R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>hello</t></is></c></row></sheetData>)";
+
+std::string replace_all(std::string s, const std::string& from, const std::string& to) {
+  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) {
+    s.replace(p, from.size(), to);
+  }
+  return s;
+}
+
+// Applies `change` to every member (name and bytes) of the standard one-cell workbook.
+std::string variant(const std::function<void(std::string&, std::string&)>& change) {
+  std::vector<ZipMember> members = one_sheet_parts(kOneCell);
+  for (auto& [name, data] : members) change(name, data);
+  return zip_parts(members);
+}
+
+TEST(ReaderPackage, ProducerVariantsAllRead) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"plain", variant([](std::string&, std::string&) {})},
+      {"strict namespaces", variant([](std::string&, std::string& d) {
+         d = replace_all(replace_all(d, kMain, kStrictMain), kRel, kStrictRel);
+       })},
+      {"prefixed elements and ns:id", variant([](std::string& n, std::string& d) {
+         if (n == "xl/workbook.xml" || n == "xl/worksheets/sheet1.xml") {
+           d = replace_all(
+               d, "xmlns=\"" + kMain + "\" xmlns:r=", "xmlns:x=\"" + kMain + "\" xmlns:ns=");
+           d = replace_all(d, "r:id=", "ns:id=");
+           for (const char* tag :
+                {"workbook", "sheets", "sheet", "worksheet", "sheetData", "row", "c", "is", "t"}) {
+             d = replace_all(d, std::string("<") + tag + " ", std::string("<x:") + tag + " ");
+             d = replace_all(d, std::string("<") + tag + ">", std::string("<x:") + tag + ">");
+             d = replace_all(d, std::string("<") + tag + "/", std::string("<x:") + tag + "/");
+             d = replace_all(d, std::string("</") + tag + ">", std::string("</x:") + tag + ">");
+           }
+         }
+       })},
+      {"backslashes and upper case in member names", variant([](std::string& n, std::string&) {
+         if (n.starts_with("xl/")) n = replace_all("XL\\" + n.substr(3), "/", "\\");
+       })},
+      {"renamed workbook part with absolute targets", variant([](std::string& n, std::string& d) {
+         if (n == "xl/workbook.xml") n = "xl/book.xml";
+         if (n == "xl/_rels/workbook.xml.rels") n = "xl/_rels/book.xml.rels";
+         d = replace_all(d, "Target=\"xl/workbook.xml\"", "Target=\"/xl/book.xml\"");
+         d = replace_all(d, "Target=\"worksheets/", "Target=\"/xl/worksheets/");
+       })},
+      {"relative target with dot segments", variant([](std::string&, std::string& d) {
+         d = replace_all(d, "Target=\"worksheets/", "Target=\"./../xl/worksheets/");
+       })},
+      {"no content types, no docProps", zip_parts([] {
+         auto m = one_sheet_parts(kOneCell);
+         m.erase(m.begin());
+         return m;
+       }())},
+  };
+  for (const auto& c : cases) {
+    try {
+      Workbook wb = read_workbook_from_memory(c.bytes, "book.xlsx");
+      ASSERT_EQ(wb.sheet_count(), 1u) << c.name;
+      EXPECT_EQ(wb.sheet(0).title(), "Sheet1") << c.name;
+      EXPECT_EQ(wb.sheet(0).value(1, 1), CellValue(std::string("hello"))) << c.name;
+    } catch (const Error& e) {
+      ADD_FAILURE() << c.name << ": " << e.what();
+    }
+  }
+}
+
+TEST(ReaderPackage, WorksheetsInWorkbookOrderWithoutChartSheets) {
+  std::string rels = "<Relationships xmlns=\"" + kPackageRel + "\">";
+  for (const char* r : {"rId1\" Type=\""
+                        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                        "worksheet\" Target=\"worksheets/sheet1.xml",
+                        "rId2\" Type=\""
+                        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                        "chartsheet\" Target=\"chartsheets/sheet1.xml",
+                        "rId3\" Type=\""
+                        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                        "worksheet\" Target=\"worksheets/sheet2.xml"}) {
+    rels += std::string("<Relationship Id=\"") + r + "\"/>";
+  }
+  rels += "</Relationships>";
+  std::string workbook =
+      "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel +
+      "\"><sheets><sheet name=\"Zeta\" sheetId=\"3\" r:id=\"rId3\" state=\"veryHidden\"/>"
+      "<sheet name=\"Chart\" sheetId=\"2\" r:id=\"rId2\"/>"
+      "<sheet name=\"Alpha\" sheetId=\"1\" r:id=\"rId1\" state=\"hidden\"/>"
+      "</sheets></workbook>";
+  auto members = one_sheet_parts(
+      kOneCell, {{"xl/workbook.xml", workbook},
+                 {"xl/_rels/workbook.xml.rels", rels},
+                 {"xl/chartsheets/sheet1.xml", "<chartsheet/>"},
+                 {"xl/worksheets/sheet2.xml", "<worksheet xmlns=\"" + kMain + "\"/>"}});
+  TempFile file(zip_parts(members));
+  EXPECT_EQ(read_worksheet_titles(file.path()), (std::vector<std::string>{"Zeta", "Alpha"}));
+  Workbook wb = read_workbook(file.path());
+  ASSERT_EQ(wb.sheet_count(), 2u);
+  EXPECT_EQ(wb.sheet(0).state(), SheetState::very_hidden);
+  EXPECT_EQ(wb.sheet(1).state(), SheetState::hidden);
+  EXPECT_EQ(wb.sheet(1).value(1, 1), CellValue(std::string("hello")));
+}
+
+std::string sheet_with(const std::string& data) { return one_sheet_workbook(data); }
+
+TEST(ReaderPackage, BadInputGivesOneClearError) {
+  const std::string good = one_sheet_workbook(kOneCell);
+  std::string big_member = good;
+  {
+    // Declare a 3 GiB sheet in the central directory: the reader must refuse before inflating.
+    std::size_t dir = big_member.find("PK\x01\x02");
+    while (dir != std::string::npos) {
+      std::size_t name_len = static_cast<unsigned char>(big_member[dir + 28]) |
+                             static_cast<unsigned char>(big_member[dir + 29]) << 8;
+      if (big_member.compare(dir + 46, name_len, "xl/worksheets/sheet1.xml") == 0) {
+        big_member.replace(dir + 24, 4, "\x00\x00\x00\xC0", 4);
+      }
+      dir = big_member.find("PK\x01\x02", dir + 4);
+    }
+  }
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"empty file", "", "not a zip package"},
+      {"text file", "hello, world\n", "not a zip package"},
+      {"OLE compound file",
+       std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0'), "encrypted"},
+      {"truncated zip", good.substr(0, good.size() / 2), "book.xlsx"},
+      {"no workbook part", zip_parts({{"hello.txt", "hi"}}), "no workbook part"},
+      {"malformed sheet XML", sheet_with("<sheetData><row></sheetData>"),
+       "book.xlsx: xl/worksheets/sheet1.xml: line 1: malformed XML"},
+      {"document type declaration", zip_parts([] {
+         auto m = one_sheet_parts(kOneCell);
+         for (auto& [n, d] : m) {
+           if (n == "xl/worksheets/sheet1.xml")
+             d = "<!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]>" + d;
+         }
+         return m;
+       }()),
+       "document type declaration refused"},
+      {"shared string out of range",
+       sheet_with(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData>)"),
+       "shared string index '0' out of range"},
+      {"style out of range",
+       sheet_with(R"(<sheetData><row r="1"><c r="A1" s="3"><v>0</v></c></row></sheetData>)"),
+       "style index '3' out of range"},
+      {"column beyond XFD",
+       sheet_with(R"(<sheetData><row r="1"><c r="XFE1"><v>0</v></c></row></sheetData>)"),
+       "cell reference 'XFE1' beyond XFD1048576"},
+      {"row beyond 1048576",
+       sheet_with(R"(<sheetData><row r="1048577"><c><v>0</v></c></row></sheetData>)"),
+       "outside 1 to 1048576"},
+      {"text in a number cell",
+       sheet_with(R"(<sheetData><row><c><v>abc</v></c></row></sheetData>)"),
+       "number cell holds 'abc'"},
+      {"row twice",
+       sheet_with(
+           R"(<sheetData><row r="2"><c><v>1</v></c></row><row r="2"><c><v>1</v></c></row></sheetData>)"),
+       "row 2 appears twice"},
+      {"worksheet part missing", zip_parts([] {
+         auto m = one_sheet_parts(kOneCell);
+         std::erase_if(m, [](const ZipMember& z) { return z.first == "xl/worksheets/sheet1.xml"; });
+         return m;
+       }()),
+       "missing from the package"},
+      {"declared size beyond the limit", big_member, "limit of 2 GiB"},
+  };
+  for (const auto& c : cases) {
+    try {
+      read_workbook_from_memory(c.bytes, "book.xlsx");
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const Error& e) {
+      std::string what = e.what();
+      EXPECT_NE(what.find(c.message), std::string::npos) << c.name << ": " << what;
+      EXPECT_TRUE(what.starts_with("book.xlsx: ")) << c.name << ": " << what;
+    }
+  }
+}
+
+TEST(ReaderPackage, MissingFileNamesThePath) {
+  try {
+    read_workbook("no/such/book.xlsx");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("no/such/book.xlsx"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace xlsx
