@@ -48,7 +48,12 @@ int command_line_main(int argc, char** argv) {
     }
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << report::toolname << ": " << e.what() << '\n';
+    // One line, whatever the message holds, so the diagnostic stays readable in a shell.
+    std::string what = e.what();
+    for (char& c : what) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    std::cerr << report::toolname << ": " << what << '\n';
   } catch (...) {
     std::cerr << report::toolname << ": the comparison failed\n";
   }

@@ -1,0 +1,193 @@
+#include "job/run.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "matching/process_state.h"
+#include "xlsx/workbook.h"
+#include "xlsx/writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The messages of the run log, without the time and line fields.
+std::vector<std::string> log_messages(const fs::path& dir) {
+  static const std::regex form(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d, \d{4,}, (.*))");
+  std::vector<std::string> out;
+  std::ifstream in(dir / "velmora.log", std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    out.push_back(std::regex_match(line, m, form) ? m[1].str() : "malformed: " + line);
+  }
+  return out;
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("velmora_run_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    const char* old = std::getenv("TMPDIR");
+    if (old != nullptr) saved_tmpdir_ = old;
+    setenv("TMPDIR", dir_.c_str(), 1);
+    fresh_log();
+
+    xlsx::Workbook wb;
+    auto& a = wb.add_sheet("A");
+    a.set_value(1, 1, std::string("x"));
+    a.set_value(2, 1, std::string("y"));
+    auto& b = wb.add_sheet("B");
+    b.set_value(1, 1, std::string("x"));
+    b.set_value(2, 1, std::string("z"));
+    book_ = (dir_ / "book.xlsx").string();
+    xlsx::write_workbook(wb, book_);
+  }
+  void TearDown() override {
+    if (saved_tmpdir_.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
+    }
+    fresh_log();
+    fs::remove_all(dir_);
+  }
+  // The log starts over in the test's folder, as in a new process.
+  void fresh_log() {
+    fs::remove(dir_ / "velmora.log");
+    auto& state = matching::process_state();
+    state.llines = -1;
+    state.lfname1.clear();
+    state.lfname2.clear();
+  }
+
+  fs::path dir_;
+  std::string saved_tmpdir_;
+  std::string book_;
+};
+
+TEST_F(RunTest, EachOutcomeReturnsItsTextAndLogsItsSteps) {
+  struct Case {
+    const char* name;
+    std::string fname, sname1, sname2, colsstr, out;
+    std::string result;  // empty: the output path
+    std::vector<std::string> log;
+    bool saved;
+  };
+  const std::string out = (dir_ / "out.xlsx").string();
+  const std::string missing = (dir_ / "missing.xlsx").string();
+  const std::string not_a_book = (dir_ / "not_a_book.xlsx").string();
+  std::ofstream(not_a_book) << "plain text";
+  const std::string bad_out = (dir_ / "no" / "out.xlsx").string();
+  const Case cases[] = {
+      {"saved",
+       book_,
+       "A",
+       "B",
+       "",
+       out,
+       "",
+       {"-, " + book_ + ", A, B, 0.25, " + out, "-, A, find ok", "-, B, find ok", "-, start(A)",
+        "-, " + out + " に保存しました"},
+       true},
+      {"bad target columns",
+       book_,
+       "A",
+       "B",
+       "A:?",
+       out,
+       "",
+       {"-, " + book_ + ", A, B, 0.25, " + out, "e, invalid target columns string, A:?",
+        "-, A, find ok", "-, B, find ok", "-, start(A)", "-, " + out + " に保存しました"},
+       true},
+      {"missing file",
+       missing,
+       "A",
+       "B",
+       "",
+       out,
+       "e: 指定されたファイルを開けませんでした",
+       {"-, " + missing + ", A, B, 0.25, " + out,
+        "e, 指定されたファイル（" + missing + "）が開けませんでした"},
+       false},
+      {"not a workbook",
+       not_a_book,
+       "A",
+       "B",
+       "",
+       out,
+       "e: 指定されたファイルを開けませんでした",
+       {"-, " + not_a_book + ", A, B, 0.25, " + out,
+        "e, 指定されたファイル（" + not_a_book + "）が開けませんでした"},
+       false},
+      {"only the right sheet",
+       book_,
+       "B ",
+       "B",
+       "",
+       out,
+       "e: 指定されたシートが存在しませんでした",
+       {"-, " + book_ + ", B , B, 0.25, " + out, "-, B, find ok",
+        "e: 指定されたシートが存在しませんでした"},
+       false},
+      {"only the left sheet",
+       book_,
+       "A",
+       "b",
+       "",
+       out,
+       "e: 指定されたシートが存在しませんでした",
+       {"-, " + book_ + ", A, b, 0.25, " + out, "-, A, find ok",
+        "e: 指定されたシートが存在しませんでした"},
+       false},
+      {"save fails",
+       book_,
+       "A",
+       "B",
+       "",
+       bad_out,
+       "e: 指定されたファイルに保存できませんでした",
+       {"-, " + book_ + ", A, B, 0.25, " + bad_out, "-, A, find ok", "-, B, find ok", "-, start(A)",
+        "e, 指定されたファイル（" + bad_out + "）に保存できませんでした"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_log();
+    fs::remove(out);
+    const int tno = matching::process_state().tno;
+    EXPECT_EQ(job::velmora(c.out, c.fname, c.sname1, c.sname2, 0.25, c.colsstr),
+              c.result.empty() ? c.out : c.result);
+    EXPECT_EQ(log_messages(dir_), c.log);
+    EXPECT_EQ(fs::exists(c.out), c.saved);
+    // Only a run that builds the detail sheet and the summary table takes table numbers.
+    const bool built = c.saved || c.out == bad_out;
+    EXPECT_EQ(matching::process_state().tno, tno + (built ? 4 : 0));
+    EXPECT_EQ(matching::process_state().diffstr2, "target_columns=\"" + c.colsstr + "\"");
+  }
+}
+
+TEST_F(RunTest, ProgressRisesToOneAndTheOutputPathComesBackAsPassed) {
+  std::vector<double> seen;
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  const std::string out = "./report.xlsx";
+  EXPECT_EQ(job::velmora(out, book_, "A", "B", 0.1, "", [&](double f) { seen.push_back(f); }), out);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 1.0);
+  for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_LE(seen[k - 1], seen[k]) << k;
+  EXPECT_GE(seen.front(), 0.0);
+  EXPECT_TRUE(fs::exists(dir_ / "report.xlsx"));
+  fs::current_path(cwd);
+}
+
+}  // namespace

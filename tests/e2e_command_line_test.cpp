@@ -1,0 +1,206 @@
+// The velmora program on the command line: exit statuses, what it prints, the report it writes
+// and the run log it leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e_fixtures.h"
+#include "tests/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string escaped(const std::string& text) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(text, special, R"(\$&)");
+}
+
+// The default report name in the current directory for the default threshold, as a pattern.
+const std::string kDefaultOut = R"(\./\d{12}_velmora_t0\.10_result\.xlsx)";
+
+std::vector<fs::path> reports_in(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().extension() == ".xlsx" && entry.path().filename() != "book.xlsx" &&
+        entry.path().filename() != "wide.xlsx") {
+      found.push_back(entry.path());
+    }
+  }
+  return found;
+}
+
+void expect_log(const fs::path& dir, const std::vector<std::string>& patterns) {
+  const auto messages = e2e::log_messages(dir);
+  ASSERT_EQ(messages.size(), patterns.size()) << "log lines";
+  for (std::size_t k = 0; k < patterns.size(); ++k) {
+    EXPECT_TRUE(std::regex_match(messages[k], std::regex(patterns[k])))
+        << "log line " << k + 1 << ": " << messages[k];
+  }
+}
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = e2e::fresh_folder("cli");
+    e2e::save(e2e::steps_workbook(), dir_ / "book.xlsx");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  e2e::ProgramResult run(const std::vector<std::string>& args) {
+    return e2e::run_program(VELMORA_PROGRAM, args, dir_, dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_F(CommandLine, RunsAndLogEachOutcome) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    std::vector<std::string> log;  // patterns, start line excluded
+    bool writes_report;
+  };
+  const Case cases[] = {
+      {"saved, -o as typed",
+       {"book.xlsx", "L", "R", "-o", "./out.xlsx"},
+       0,
+       "",
+       {R"(-, book\.xlsx, L, R, 0\.1, \./out\.xlsx)", "-, L, find ok", "-, R, find ok",
+        R"(-, start\(L\))", R"(-, \./out\.xlsx に保存しました)"},
+       true},
+      {"missing input file",
+       {"missing.xlsx", "L", "R"},
+       1,
+       "e: 指定されたファイルを開けませんでした\n",
+       {"-, missing\\.xlsx, L, R, 0\\.1, " + kDefaultOut,
+        R"(e, 指定されたファイル（missing\.xlsx）が開けませんでした)"},
+       false},
+      {"left title differs in case",
+       {"book.xlsx", "l", "R"},
+       1,
+       "e: 指定されたシートが存在しませんでした\n",
+       {"-, book\\.xlsx, l, R, 0\\.1, " + kDefaultOut, "-, R, find ok",
+        "e: 指定されたシートが存在しませんでした"},
+       false},
+      {"report folder missing",
+       {"book.xlsx", "L", "R", "-o", "no/such/out.xlsx"},
+       1,
+       "e: 指定されたファイルに保存できませんでした\n",
+       {R"(-, book\.xlsx, L, R, 0\.1, no/such/out\.xlsx)", "-, L, find ok", "-, R, find ok",
+        R"(-, start\(L\))", R"(e, 指定されたファイル（no/such/out\.xlsx）に保存できませんでした)"},
+       false},
+      {"unparsable target columns",
+       {"book.xlsx", "L", "R", "-d", "?!", "-o", "t.xlsx"},
+       0,
+       "",
+       {R"(-, book\.xlsx, L, R, 0\.1, t\.xlsx)", R"(e, invalid target columns string, \?!)",
+        "-, L, find ok", "-, R, find ok", R"(-, start\(L\))", R"(-, t\.xlsx に保存しました)"},
+       true},
+      {"same sheet twice",
+       {"book.xlsx", "L", "L", "-t", "0.35", "-o", "same.xlsx"},
+       0,
+       "",
+       {R"(-, book\.xlsx, L, L, 0\.35, same\.xlsx)", "-, L, find ok", "-, L, find ok",
+        R"(-, start\(L\))", R"(-, same\.xlsx に保存しました)"},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "velmora.log");
+    for (const auto& old : reports_in(dir_)) fs::remove(old);
+    const auto result = run(c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    std::vector<std::string> log{"-, --- start"};
+    log.insert(log.end(), c.log.begin(), c.log.end());
+    expect_log(dir_, log);
+    EXPECT_EQ(reports_in(dir_).size(), c.writes_report ? 1u : 0u);
+  }
+}
+
+TEST_F(CommandLine, DefaultReportName) {
+  fs::create_directories(dir_ / "in");
+  fs::copy_file(dir_ / "book.xlsx", dir_ / "in" / "book.xlsx");
+  struct Case {
+    std::vector<std::string> args;
+    std::string logged_threshold;
+    std::string out;  // pattern, relative to the working directory
+  };
+  const Case cases[] = {
+      {{"in/book.xlsx", "L", "R"}, "0.1", R"(in/\d{12}_velmora_t0\.10_result\.xlsx)"},
+      {{"book.xlsx", "L", "R", "-t", "1"}, "1.0", R"(\./\d{12}_velmora_t1\.00_result\.xlsx)"},
+      {{"book.xlsx", "L", "R", "-t", "0.125"}, "0.125", R"(\./\d{12}_velmora_t0\.12_result\.xlsx)"},
+      {{"book.xlsx", "L", "R", "--threshold=-0.5"},
+       "-0.5",
+       R"(\./\d{12}_velmora_t-0\.50_result\.xlsx)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    fs::remove(dir_ / "velmora.log");
+    for (const auto& old : reports_in(dir_)) fs::remove(old);
+    const auto result = run(c.args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto messages = e2e::log_messages(dir_);
+    ASSERT_GE(messages.size(), 2u);
+    std::smatch m;
+    const std::regex argline("-, " + escaped(c.args[0]) + ", L, R, " + escaped(c.logged_threshold) +
+                             ", (" + c.out + ")");
+    ASSERT_TRUE(std::regex_match(messages[1], m, argline)) << messages[1];
+    EXPECT_TRUE(fs::exists(dir_ / m[1].str())) << m[1];
+    EXPECT_EQ(reports_in(dir_).size(), 1u);
+  }
+}
+
+TEST_F(CommandLine, ParseErrorsAndHelpEndBeforeAnythingIsLogged) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help;
+  };
+  const Case cases[] = {
+      {{"book.xlsx", "L"}, false},
+      {{"book.xlsx", "L", "R", "-t", "0,5"}, false},
+      {{"book.xlsx", "L", "R", "--nope"}, false},
+      {{"book.xlsx", "L", "R", "-o"}, false},
+      {{"--help"}, true},
+      {{"-h"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const auto result = run(c.args);
+    if (c.help) {
+      EXPECT_EQ(result.status, 0);
+      for (const char* text :
+           {"velmora <path> <sheet name(1st)> <sheet name(2nd)>",
+            "Required string argument of file path", "Required string argument of sheet name(1st)",
+            "Required string argument of sheet name(2nd)",
+            "Thresholdis float value as an optional argument", "Output file path",
+            "Compare farget columns string", "-t,--threshold", "-o,--output", "-d,--diffcols"}) {
+        EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
+      }
+    } else {
+      EXPECT_NE(result.status, 0);
+      EXPECT_FALSE(result.err.empty());
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "velmora.log"));
+    EXPECT_TRUE(reports_in(dir_).empty());
+  }
+}
+
+TEST_F(CommandLine, FailureTheRunDoesNotCatchEndsWithOneLineAndNoFile) {
+  // Column 5500 puts the report's merged block past column XFD.
+  e2e::save(e2e::wide_workbook(), dir_ / "wide.xlsx");
+  const auto result = run({"wide.xlsx", "W", "N", "-o", "wide-report.xlsx"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("velmora: [^\n]+\n"))) << result.err;
+  EXPECT_TRUE(reports_in(dir_).empty());
+  expect_log(dir_, {"-, --- start", R"(-, wide\.xlsx, W, N, 0\.1, wide-report\.xlsx)",
+                    "-, W, find ok", "-, N, find ok", R"(-, start\(W\))"});
+}
+
+}  // namespace
