@@ -24,6 +24,11 @@ xlsx::Font grey_font() {
   return f;
 }
 
+void fill_grey(xlsx::Worksheet& tws, int r, int c, StyleMemo& memo) {
+  xlsx::Cell& cell = tws.cell(r, c);
+  cell.style = memo.filled_grey(cell.style);
+}
+
 xlsx::ConditionalFormat differs_from(std::string sqref, std::string formula, int priority) {
   xlsx::ConditionalRule rule;
   rule.type = "cellIs";
@@ -125,15 +130,15 @@ void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
   constexpr int first_scrolling_col = 14;  // N5: rows 1-4 and columns A-M stay in view
   tws.set_freeze_panes(first_detail_row, first_scrolling_col);
 
-  for (int c = 1; c <= g.eidx3; ++c) memo.fill_grey(tws, 2, c);
+  for (int c = 1; c <= g.eidx3; ++c) fill_grey(tws, 2, c, memo);
   tws.set_row_height(2, 2);
-  for (int c = 1; c <= g.eidx3; ++c) memo.fill_grey(tws, 4, c);
+  for (int c = 1; c <= g.eidx3; ++c) fill_grey(tws, 4, c, memo);
   const int last_row = tws.max_row();
   for (int gutter : {g.sidx1 - 1, g.sidx2 - 1, g.sidx3 - 1}) {
-    for (int r = 3; r <= last_row; ++r) memo.fill_grey(tws, r, gutter);
+    for (int r = 3; r <= last_row; ++r) fill_grey(tws, r, gutter, memo);
     tws.set_column_width(gutter, 5);
   }
-  for (int r = 1; r <= last_row; ++r) memo.fill_grey(tws, r, g.eidx3 + 1);
+  for (int r = 1; r <= last_row; ++r) fill_grey(tws, r, g.eidx3 + 1, memo);
   tws.set_column_width(g.eidx3 + 1, 5);
 
   // Each block cell is compared with its counterpart in the other block, row by row.

@@ -18,15 +18,62 @@ constexpr int col_a = 1, col_b = 2, col_c = 3, col_d = 4, col_e = 5, col_f = 6, 
 // The sequence formula: row 5 shows 1, as 4 rows stand above the first detail row.
 const xlsx::Formula sequence_formula{"=ROW() - 4"};
 
-void put_row_number(xlsx::Worksheet& tws, int ridx, int col, int row) {
-  tws.set_value(ridx, col, static_cast<std::int64_t>(row));
+xlsx::CellValue row_number(int row) { return static_cast<std::int64_t>(row); }
+
+// Where a row's cells go. Appending builds a new row left to right and hands it to the sheet in
+// one piece, which keeps a long sheet free of per-cell searches and inserts; otherwise cells are
+// written into the sheet one by one, in any order.
+class RowSink {
+ public:
+  RowSink(xlsx::Worksheet& tws, int ridx, bool append, std::size_t expected = 0)
+      : tws_(tws), ridx_(ridx) {
+    appending_ = append && ridx >= 1 && ridx <= xlsx::kMaxRows && tws.find_row(ridx) == nullptr;
+    if (appending_) {
+      row_.index = ridx;
+      row_.cells.reserve(expected);
+    }
+  }
+
+  // REQUIRES: ascending columns while appending.
+  xlsx::Cell& cell(int col) {
+    if (!appending_ || col < 1 || col > xlsx::kMaxColumns) return tws_.cell(ridx_, col);
+    row_.cells.push_back(xlsx::Cell{col, {}, 0});
+    return row_.cells.back();
+  }
+
+  // Hands an appended row to the sheet; a row left unfinished by an error is dropped.
+  void commit() {
+    if (appending_ && !row_.cells.empty()) tws_.add_row(std::move(row_));
+    appending_ = false;
+  }
+
+ private:
+  xlsx::Worksheet& tws_;
+  int ridx_;
+  bool appending_ = false;
+  xlsx::Row row_;
+};
+
+// cpc onto a cell of the sink.
+void copy_cell(const xlsx::Worksheet& sws, int srow, int scol, xlsx::Cell& tc,
+               std::optional<std::string> value, StyleMemo& memo) {
+  const xlsx::Cell* sc = sws.find(srow, scol);
+  if (value) {
+    tc.value = std::move(*value);
+  } else {
+    tc.value = sc != nullptr ? sc->value : xlsx::CellValue{};
+  }
+  if (sc != nullptr && sc->style != 0) tc.style = memo.copied(tc.style, sws.styles(), sc->style);
+  if (value) tc.style = memo.shrunk_to_fit(tc.style);
 }
 
 // The gutter before the block, then the block: a plain copy of the source row.
-void copy_block(const xlsx::Worksheet& sws, xlsx::Worksheet& tws, int row, int col, int cmax,
-                int ridx, StyleMemo& memo) {
-  put_row_number(tws, ridx, col - 1, row);
-  for (int c = 1; c <= cmax; ++c) cpc(sws, row, c, tws, ridx, col + c - 1, std::nullopt, memo);
+void copy_block(const xlsx::Worksheet& sws, RowSink& sink, int row, int col, int cmax,
+                StyleMemo& memo) {
+  sink.cell(col - 1).value = row_number(row);
+  for (int c = 1; c <= cmax; ++c) {
+    copy_cell(sws, row, c, sink.cell(col + c - 1), std::nullopt, memo);
+  }
 }
 
 std::string merged_text(const xlsx::CellValue* left, const xlsx::CellValue* right) {
@@ -35,6 +82,31 @@ std::string merged_text(const xlsx::CellValue* left, const xlsx::CellValue* righ
   out += chgmk;
   if (right != nullptr && xlsx::has_value(*right)) matching::append_text_form(out, *right);
   return out;
+}
+
+void merged_block(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, RowSink& sink, int row1,
+                  int row2, int col, int cmax, StyleMemo& memo) {
+  const xlsx::Worksheet& src = ws1 != nullptr ? *ws1 : *ws2;
+  const int srow = ws1 != nullptr ? row1 : row2;
+  if (ws1 != nullptr) sink.cell(col - 1).value = row_number(row1);
+  for (int c = 1; c <= cmax; ++c) {
+    const xlsx::CellValue* left = ws1 != nullptr ? &ws1->value(row1, c) : nullptr;
+    const xlsx::CellValue* right = ws2 != nullptr ? &ws2->value(row2, c) : nullptr;
+    std::optional<std::string> supplied;
+    bool changed = true;
+    if (left != nullptr && right != nullptr) {
+      changed = !matching::values_equal(*left, *right);
+      if (changed) supplied = merged_text(left, right);
+    } else {
+      // A one-sided row marks every cell; an empty one keeps having no value.
+      const xlsx::CellValue& v = left != nullptr ? *left : *right;
+      if (xlsx::has_value(v)) supplied = merged_text(left, right);
+    }
+    xlsx::Cell& tc = sink.cell(col + c - 1);
+    copy_cell(src, srow, c, tc, std::move(supplied), memo);
+    if (changed) tc.style = memo.marked_changed(tc.style);
+  }
+  if (ws2 != nullptr) sink.cell(col + cmax).value = row_number(row2);
 }
 
 // The x flag: any difference of the joined texts, or a row present on one side only.
@@ -48,6 +120,7 @@ std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax) {
   const auto& state = matching::process_state();
   const bool filtered = !state.diffstr3.empty();
   std::string out;
+  out.reserve(static_cast<std::size_t>(cmax) * 8);
   for (int c = 1; c <= cmax; ++c) {
     if (filtered && !std::binary_search(state.diffcols2.begin(), state.diffcols2.end(), c)) {
       continue;
@@ -63,51 +136,28 @@ std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax) {
 }
 
 void fxr(xlsx::Worksheet& tws, int row, StyleMemo& memo) {
-  for (int c : {col_a, col_d, col_e, col_f, col_g}) memo.align_left_top(tws, row, c);
+  for (int c : {col_a, col_d, col_e, col_f, col_g}) {
+    xlsx::Cell& cell = tws.cell(row, c);
+    cell.style = memo.aligned_left_top(cell.style);
+  }
 }
 
 void cpc(const xlsx::Worksheet& sws, int srow, int scol, xlsx::Worksheet& tws, int trow, int tcol,
          std::optional<std::string> value, StyleMemo& memo) {
-  const xlsx::Cell* sc = sws.find(srow, scol);
-  xlsx::Cell& tc = tws.cell(trow, tcol);
-  if (value) {
-    tc.value = std::move(*value);
-  } else {
-    tc.value = sc != nullptr ? sc->value : xlsx::CellValue{};
-  }
-  if (sc != nullptr && sc->style != 0) memo.copy_facets(sws.styles(), sc->style, tws, trow, tcol);
-  if (value) memo.shrink_to_fit(tws, trow, tcol);
+  copy_cell(sws, srow, scol, tws.cell(trow, tcol), std::move(value), memo);
 }
 
 void cpr(const xlsx::Worksheet& sws, xlsx::Worksheet& tws, int row, int col, int cmax, int ridx,
          int cidx, StyleMemo& memo) {
-  copy_block(sws, tws, row, col, cmax, ridx, memo);
-  tws.set_value(ridx, cidx, joined_text(sws, row, cmax));
+  RowSink sink(tws, ridx, false);
+  copy_block(sws, sink, row, col, cmax, memo);
+  sink.cell(cidx).value = joined_text(sws, row, cmax);
 }
 
 void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Worksheet& tws, int row1,
           int row2, int col, int cmax, int ridx, StyleMemo& memo) {
-  const xlsx::Worksheet& src = ws1 != nullptr ? *ws1 : *ws2;
-  const int srow = ws1 != nullptr ? row1 : row2;
-  if (ws1 != nullptr) put_row_number(tws, ridx, col - 1, row1);
-  for (int c = 1; c <= cmax; ++c) {
-    const xlsx::CellValue* left = ws1 != nullptr ? &ws1->value(row1, c) : nullptr;
-    const xlsx::CellValue* right = ws2 != nullptr ? &ws2->value(row2, c) : nullptr;
-    std::optional<std::string> supplied;
-    bool changed = true;
-    if (left != nullptr && right != nullptr) {
-      changed = !matching::values_equal(*left, *right);
-      if (changed) supplied = merged_text(left, right);
-    } else {
-      // A one-sided row marks every cell; an empty one keeps having no value.
-      const xlsx::CellValue& v = left != nullptr ? *left : *right;
-      if (xlsx::has_value(v)) supplied = merged_text(left, right);
-    }
-    const int tcol = col + c - 1;
-    cpc(src, srow, c, tws, ridx, tcol, std::move(supplied), memo);
-    if (changed) memo.mark_changed(tws, ridx, tcol);
-  }
-  if (ws2 != nullptr) put_row_number(tws, ridx, col + cmax, row2);
+  RowSink sink(tws, ridx, false);
+  merged_block(ws1, ws2, sink, row1, row2, col, cmax, memo);
 }
 
 void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
@@ -120,25 +170,32 @@ void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   if (has_right) c = joined_text(ws2, step.right_row, g.cmax);
   const bool x = differs(b, c);
 
-  tws.set_value(ridx, col_a, sequence_formula);
-  memo.align_left_top(tws, ridx, col_a);
-  if (b) tws.set_value(ridx, col_b, *b);
-  if (c) tws.set_value(ridx, col_c, *c);
-  memo.align_left_top(tws, ridx, col_d);
-  memo.align_left_top(tws, ridx, col_e);
-  tws.set_value(ridx, col_f, std::string(x ? "x" : ""));
-  memo.align_left_top(tws, ridx, col_f);
-  memo.align_left_top(tws, ridx, col_g);
+  std::optional<std::string> h;
   if (b && c) {
     // Equal texts have the ratio 1 exactly; most pairs are equal, and the ratio is costly.
-    const double ratio = x ? matching::similarity_ratio(*b, *c) : 1.0;
-    tws.set_value(ridx, col_h, matching::two_decimal(ratio));
+    h = matching::two_decimal(x ? matching::similarity_ratio(*b, *c) : 1.0);
   }
 
-  if (has_left) copy_block(ws1, tws, step.left_row, g.sidx1, g.cmax, ridx, memo);
-  if (has_right) copy_block(ws2, tws, step.right_row, g.sidx2, g.cmax, ridx, memo);
-  muxr(has_left ? &ws1 : nullptr, has_right ? &ws2 : nullptr, tws, step.left_row, step.right_row,
-       g.sidx3, g.cmax, ridx, memo);
+  RowSink sink(tws, ridx, true, static_cast<std::size_t>(g.eidx3 + 1));
+  auto metadata = [&](int col) -> xlsx::Cell& {
+    xlsx::Cell& cell = sink.cell(col);
+    cell.style = memo.aligned_left_top(cell.style);
+    return cell;
+  };
+  metadata(col_a).value = sequence_formula;
+  if (b) sink.cell(col_b).value = std::move(*b);
+  if (c) sink.cell(col_c).value = std::move(*c);
+  metadata(col_d);
+  metadata(col_e);
+  metadata(col_f).value = std::string(x ? "x" : "");
+  metadata(col_g);
+  if (h) sink.cell(col_h).value = std::move(*h);
+
+  if (has_left) copy_block(ws1, sink, step.left_row, g.sidx1, g.cmax, memo);
+  if (has_right) copy_block(ws2, sink, step.right_row, g.sidx2, g.cmax, memo);
+  merged_block(has_left ? &ws1 : nullptr, has_right ? &ws2 : nullptr, sink, step.left_row,
+               step.right_row, g.sidx3, g.cmax, memo);
+  sink.commit();
 }
 
 }  // namespace report

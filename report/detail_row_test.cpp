@@ -39,7 +39,7 @@ class DetailRowTest : public ::testing::Test {
   xlsx::Worksheet& ws2 = src.add_sheet("R");
   xlsx::Workbook report;
   xlsx::Worksheet& tws = report.add_sheet(std::string(detail_sheet_title));
-  StyleMemo memo;
+  StyleMemo memo{tws};
 };
 
 TEST_F(DetailRowTest, PairWritesBlocksMergedViewFlagAndRatio) {
@@ -267,7 +267,7 @@ TEST_F(DetailRowTest, RowWriterMatchesSingleOperations) {
       {StepKind::pair, 1, 1}, {StepKind::left_only, 2, 0}, {StepKind::right_only, 0, 1}};
   const DetailLayout g = detail_layout(3);
   xlsx::Worksheet& by_ops = report.add_sheet("ops");
-  StyleMemo ops_memo;
+  StyleMemo ops_memo{by_ops};
   int r = 5;
   for (const Step& st : steps) {
     write(st, r);

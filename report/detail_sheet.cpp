@@ -48,7 +48,7 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
       });
   progress(alignment_share);
 
-  StyleMemo memo;
+  StyleMemo memo(tws);
   int r = first_detail_row;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     write_detail_row(ws1, ws2, steps[k], g, r, tws, memo);

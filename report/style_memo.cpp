@@ -16,27 +16,25 @@ std::uint32_t& slot(std::vector<std::uint32_t>& memo, std::uint32_t id) {
 
 }  // namespace
 
+// The sheet lends its workbook's style table read-only; the table itself is the workbook's
+// mutable member, and interning into it is what every styling call of the sheet does anyway.
+StyleMemo::StyleMemo(xlsx::Worksheet& tws) : to_(const_cast<xlsx::StyleTable&>(tws.styles())) {}
+
 template <class Change>
-void StyleMemo::restyle(Ids& memo, xlsx::Worksheet& tws, int r, int c, Change&& change) {
-  xlsx::Cell& cell = tws.cell(r, c);
-  std::uint32_t& to = slot(memo, cell.style);
-  if (to != unknown) {
-    cell.style = to;
-    return;
+std::uint32_t StyleMemo::restyle(Ids& memo, std::uint32_t current, Change&& change) {
+  std::uint32_t& to = slot(memo, current);
+  if (to == unknown) {
+    xlsx::Style s = to_.get(current);
+    change(s);
+    to = to_.intern(s);
   }
-  xlsx::Style s = tws.styles().get(cell.style);
-  change(s);
-  // The sheet interns through a cell only; the id it picked is read back from that cell. `to`
-  // stays valid: interning touches the target table, not this memo.
-  tws.set_style(r, c, s);
-  to = tws.style_id(r, c);
+  return to;
 }
 
-void StyleMemo::copy_facets(const xlsx::StyleTable& from, std::uint32_t id, xlsx::Worksheet& tws,
-                            int r, int c) {
-  const std::uint32_t current = tws.style_id(r, c);
-  const xlsx::Style& src = from.get(id);
-  auto with_facets = [&](xlsx::Style s) {
+std::uint32_t StyleMemo::copied(std::uint32_t current, const xlsx::StyleTable& from,
+                                std::uint32_t id) {
+  auto onto = [&](xlsx::Style s) {
+    const xlsx::Style& src = from.get(id);
     s.font = src.font;
     s.border = src.border;
     s.fill = src.fill;
@@ -45,50 +43,43 @@ void StyleMemo::copy_facets(const xlsx::StyleTable& from, std::uint32_t id, xlsx
     s.alignment = src.alignment;
     return s;
   };
-  if (current != 0) {  // rare: only unstyled targets are worth remembering
-    tws.set_style(r, c, with_facets(tws.style(r, c)));
-    return;
-  }
+  if (current != 0) return to_.intern(onto(to_.get(current)));  // rare: not worth remembering
   Ids* ids = nullptr;
   for (auto& [table, memo] : copies_) {
     if (table == &from) ids = &memo;
   }
   if (ids == nullptr) ids = &copies_.emplace_back(&from, Ids{}).second;
   std::uint32_t& to = slot(*ids, id);
-  if (to == unknown) {
-    tws.set_style(r, c, with_facets(xlsx::Style{}));
-    to = tws.style_id(r, c);
-  } else {
-    tws.set_style_id(r, c, to);
-  }
+  if (to == unknown) to = to_.intern(onto(to_.get(0)));
+  return to;
 }
 
-void StyleMemo::align_left_top(xlsx::Worksheet& tws, int r, int c) {
-  restyle(aligned_, tws, r, c, [](xlsx::Style& s) {
+std::uint32_t StyleMemo::aligned_left_top(std::uint32_t current) {
+  return restyle(aligned_, current, [](xlsx::Style& s) {
     s.alignment = xlsx::Alignment{};
     s.alignment.horizontal = "left";
     s.alignment.vertical = "top";
   });
 }
 
-void StyleMemo::shrink_to_fit(xlsx::Worksheet& tws, int r, int c) {
-  restyle(shrunk_, tws, r, c, [](xlsx::Style& s) {
+std::uint32_t StyleMemo::shrunk_to_fit(std::uint32_t current) {
+  return restyle(shrunk_, current, [](xlsx::Style& s) {
     s.alignment = xlsx::Alignment{};
     s.alignment.shrink_to_fit = true;
   });
 }
 
-void StyleMemo::mark_changed(xlsx::Worksheet& tws, int r, int c) {
-  restyle(marked_, tws, r, c, [](xlsx::Style& s) {
+std::uint32_t StyleMemo::marked_changed(std::uint32_t current) {
+  return restyle(marked_, current, [](xlsx::Style& s) {
     s.fill = xlsx::Fill::solid(xlsx::Color::from_rgb(ccolor));
     s.font = xlsx::Font{};
     s.font.bold = true;
   });
 }
 
-void StyleMemo::fill_grey(xlsx::Worksheet& tws, int r, int c) {
-  restyle(greyed_, tws, r, c,
-          [](xlsx::Style& s) { s.fill = xlsx::Fill::solid(xlsx::Color::from_rgb(grey)); });
+std::uint32_t StyleMemo::filled_grey(std::uint32_t current) {
+  return restyle(greyed_, current,
+                 [](xlsx::Style& s) { s.fill = xlsx::Fill::solid(xlsx::Color::from_rgb(grey)); });
 }
 
 }  // namespace report

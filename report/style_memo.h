@@ -9,28 +9,30 @@
 
 namespace report {
 
-// Remembers which style of the detail sheet each source style and each restyled cell became, so
-// that writing a row interns a style once per distinct style instead of once per cell (a detail
-// sheet can hold millions of cells). Valid for one target workbook; holds no references beyond
-// the source style tables it was given.
+// Remembers which style of the report each source style and each restyled style became, so that
+// writing a row interns a style once per distinct style instead of once per cell (a detail sheet
+// can hold millions of cells). Every method takes the id a cell has now and returns the id it
+// gets. One memo serves one report workbook (the style table of the sheet it was made for).
 class StyleMemo {
  public:
-  // Gives cell (r, c) of `tws` the six facets of style `id` of `from` (a source sheet's table) in
-  // place of its own; the cell keeps its named style.
-  void copy_facets(const xlsx::StyleTable& from, std::uint32_t id, xlsx::Worksheet& tws, int r,
-                   int c);
+  explicit StyleMemo(xlsx::Worksheet& tws);
+
+  // The six facets of style `id` of `from` (a source sheet's table) put onto style `current` of
+  // the report; the named style stays that of `current`.
+  std::uint32_t copied(std::uint32_t current, const xlsx::StyleTable& from, std::uint32_t id);
 
   // Facet changes the detail sheet makes over and over.
-  void align_left_top(xlsx::Worksheet& tws, int r, int c);  // the metadata cells of a row
-  void shrink_to_fit(xlsx::Worksheet& tws, int r, int c);   // a cell that took a merged text
-  void mark_changed(xlsx::Worksheet& tws, int r, int c);    // a changed merged-block cell
-  void fill_grey(xlsx::Worksheet& tws, int r, int c);       // bars and gutters
+  std::uint32_t aligned_left_top(std::uint32_t current);  // the metadata cells of a row
+  std::uint32_t shrunk_to_fit(std::uint32_t current);     // a cell that took a merged text
+  std::uint32_t marked_changed(std::uint32_t current);    // a changed merged-block cell
+  std::uint32_t filled_grey(std::uint32_t current);       // bars and gutters
 
  private:
   using Ids = std::vector<std::uint32_t>;
   template <class Change>
-  void restyle(Ids& memo, xlsx::Worksheet& tws, int r, int c, Change&& change);
+  std::uint32_t restyle(Ids& memo, std::uint32_t current, Change&& change);
 
+  xlsx::StyleTable& to_;
   std::vector<std::pair<const xlsx::StyleTable*, Ids>> copies_;
   Ids aligned_, shrunk_, marked_, greyed_;
 };

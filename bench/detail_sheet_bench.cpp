@@ -1,0 +1,73 @@
+// The detail sheet of a large sheet pair: row texts, alignment, detail rows and frame, all in
+// memory. 100 000 rows of 20 columns per side with 2% of rows changed, inserted or deleted.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "matching/process_state.h"
+#include "report/constants.h"
+#include "report/detail_sheet.h"
+#include "xlsx/workbook.h"
+
+namespace {
+
+constexpr int cols = 20;
+
+void fill_row(xlsx::Worksheet& ws, int row, int key, std::uint32_t style, bool changed) {
+  ws.set_value(row, 1, std::string("item-") + std::to_string(key));
+  ws.set_value(row, 2, static_cast<std::int64_t>(key * 7));
+  ws.set_value(row, 3, key * 0.25);
+  for (int c = 4; c <= cols; ++c) {
+    ws.set_value(row, c, "text " + std::to_string(key % 97) + "-" + std::to_string(c));
+  }
+  if (changed) ws.set_value(row, 5, std::string("changed"));
+  ws.set_style_id(row, 1, style);
+  ws.set_style_id(row, 3, style);
+}
+
+struct SheetPair {
+  xlsx::Workbook wb;
+  xlsx::Worksheet* ws1 = nullptr;
+  xlsx::Worksheet* ws2 = nullptr;
+};
+
+SheetPair make_pair(int rows) {
+  SheetPair p;
+  p.ws1 = &p.wb.add_sheet("L");
+  p.ws2 = &p.wb.add_sheet("R");
+  xlsx::Style s;
+  s.font.bold = true;
+  s.fill = xlsx::Fill::solid(xlsx::Color::from_theme(4, 0.6));
+  s.number_format = {2, "0.00"};
+  const std::uint32_t style = p.wb.styles().intern(s);
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> pick(0, 149);  // 1 in 150 each: changed, inserted, deleted
+  int r1 = 0, r2 = 0;
+  for (int key = 1; key <= rows; ++key) {
+    const int what = pick(rng);
+    if (what != 1) fill_row(*p.ws1, ++r1, key, style, false);      // 1: inserted on the right only
+    if (what != 2) fill_row(*p.ws2, ++r2, key, style, what == 0);  // 2: deleted on the right
+  }
+  return p;
+}
+
+void BM_DetailSheet(benchmark::State& state) {
+  const SheetPair p = make_pair(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    matching::process_state().diffstr.clear();
+    matching::process_state().diffstr3.clear();
+    xlsx::Workbook report;
+    xlsx::Worksheet& tws = report.add_sheet(std::string(report::detail_sheet_title));
+    report::cr_ws(tws, *p.ws1, *p.ws2, "book.xlsx", "L", "R", 0.1);
+    benchmark::DoNotOptimize(tws.max_row());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DetailSheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
