@@ -19,55 +19,11 @@
 
 #include "matching/process_state.h"
 #include "window/control_state.h"
+#include "window/test_support.h"
 #include "window/velmora_window.h"
 
 namespace window {
 namespace {
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "window_session_test";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: the toolkit outlives every test, and the process ends with it.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
-bool on_event_thread() { return QThread::currentThread() == application().thread(); }
-
-// Answers each dialog from a script and records what was asked, in order.
-class ScriptedDialogs : public Dialogs {
- public:
-  std::deque<QString> open_answers;
-  std::deque<QString> save_answers;
-  std::vector<std::string> calls;
-  std::vector<std::string> messages;
-  bool all_on_event_thread = true;
-
-  QString open_file(QWidget*) override {
-    all_on_event_thread &= on_event_thread();
-    calls.push_back("open");
-    return next(open_answers);
-  }
-  QString save_file(QWidget*, const QString& suggested) override {
-    all_on_event_thread &= on_event_thread();
-    calls.push_back("save " + suggested.toStdString());
-    return next(save_answers);
-  }
-  void show_message(QWidget*, const QString& title, const QString& text) override {
-    all_on_event_thread &= on_event_thread();
-    calls.push_back("message");
-    messages.push_back(title.toStdString() + " | " + text.toStdString());
-  }
-
- private:
-  static QString next(std::deque<QString>& answers) {
-    if (answers.empty()) return {};
-    QString answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-};
 
 struct RunCall {
   std::string sname, fname, sname1, sname2, colsstr;
@@ -105,27 +61,6 @@ class WindowSession : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(wait_until_idle());
     EXPECT_TRUE(dialogs_.all_on_event_thread);
-  }
-
-  // Keeps the event loop turning until the worker has finished; false on a stuck worker.
-  static bool wait_until_idle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (matching::process_state().thread_running) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    QCoreApplication::processEvents();
-    return true;
-  }
-
-  template <class Condition>
-  static bool wait_for(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
   }
 
   void browse(const QString& answer) {

@@ -1,0 +1,79 @@
+#pragma once
+// Helpers shared by the window's tests: the application object, scripted dialogs and waiting
+// with the event loop turning.
+
+#include <QApplication>
+#include <QThread>
+#include <chrono>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "matching/process_state.h"
+#include "window/dialogs.h"
+
+namespace window {
+
+inline QApplication& application() {
+  static int argc = 1;
+  static char name[] = "window_test";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: the toolkit outlives every test, and the process ends with it.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+inline bool on_event_thread() { return QThread::currentThread() == application().thread(); }
+
+// Answers each dialog from a script and records what was asked, in order.
+class ScriptedDialogs : public Dialogs {
+ public:
+  std::deque<QString> open_answers;
+  std::deque<QString> save_answers;
+  std::vector<std::string> calls;
+  std::vector<std::string> messages;
+  bool all_on_event_thread = true;
+
+  QString open_file(QWidget*) override {
+    all_on_event_thread &= on_event_thread();
+    calls.push_back("open");
+    return next(open_answers);
+  }
+  QString save_file(QWidget*, const QString& suggested) override {
+    all_on_event_thread &= on_event_thread();
+    calls.push_back("save " + suggested.toStdString());
+    return next(save_answers);
+  }
+  void show_message(QWidget*, const QString& title, const QString& text) override {
+    all_on_event_thread &= on_event_thread();
+    calls.push_back("message");
+    messages.push_back(title.toStdString() + " | " + text.toStdString());
+  }
+
+ private:
+  static QString next(std::deque<QString>& answers) {
+    if (answers.empty()) return {};
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// Keeps the event loop turning until `condition` holds; false after 30 seconds.
+template <class Condition>
+bool wait_for(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  QCoreApplication::processEvents();
+  return true;
+}
+
+// Until the worker has finished and cleared the busy flag.
+inline bool wait_until_idle() {
+  return wait_for([] { return !matching::process_state().thread_running; });
+}
+
+}  // namespace window
