@@ -31,7 +31,7 @@ std::string utc_now() {
 
 // Hands the XML of one part to the zip entry in large pieces.
 XmlWriter entry_writer(ZipWriter& zip) {
-  return XmlWriter([&zip](std::string&& chunk) { zip.write(std::move(chunk)); });
+  return XmlWriter([&zip](std::string& chunk) { zip.take(chunk); });
 }
 
 template <class F>

@@ -1,23 +1,51 @@
 #include "xlsx/writer_shared_strings.h"
 
+#include <functional>
+
 namespace xlsx {
 
 std::uint32_t SharedStrings::index(std::string_view text) {
   text = text.substr(0, cell_text_length(text));
   ++count_;
-  const auto [it, added] = index_.try_emplace(text, static_cast<std::uint32_t>(texts_.size()));
-  if (added) texts_.push_back(text);
-  return it->second;
+  const std::size_t full = std::hash<std::string_view>{}(text);
+  const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
+    const std::uint64_t slot = slots_[pos];
+    if (slot == 0) {
+      const auto id = static_cast<std::uint32_t>(texts_.size());
+      slots_[pos] = (std::uint64_t{hash} << 32) | (id + 1);
+      texts_.push_back(text);
+      if (texts_.size() * 2 > slots_.size()) grow();
+      return id;
+    }
+    if ((slot >> 32) == hash) {
+      const auto id = static_cast<std::uint32_t>(slot) - 1;
+      if (texts_[id] == text) return id;
+    }
+  }
+}
+
+void SharedStrings::grow() {
+  std::vector<std::uint64_t> slots(slots_.size() * 2, 0);
+  const std::size_t mask = slots.size() - 1;
+  for (const std::uint64_t slot : slots_) {
+    if (slot == 0) continue;
+    std::size_t pos = (slot >> 32) & mask;
+    while (slots[pos] != 0) pos = (pos + 1) & mask;
+    slots[pos] = slot;
+  }
+  slots_.swap(slots);
 }
 
 std::uint32_t SharedStrings::index_copy(std::string text) {
-  const std::string_view cut = std::string_view(text).substr(0, cell_text_length(text));
-  if (auto it = index_.find(cut); it != index_.end()) {
-    ++count_;
-    return it->second;
-  }
+  // Keep a copy only when the text is new.
+  const std::size_t before = texts_.size();
+  const std::uint32_t id = index(text);
+  if (texts_.size() == before) return id;
   copies_.push_back(std::move(text));
-  return index(copies_.back());
+  texts_.back() = std::string_view(copies_.back()).substr(0, texts_.back().size());
+  return id;
 }
 
 void SharedStrings::write(XmlWriter& w) const {

@@ -4,7 +4,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "xlsx/xml_writer.h"
@@ -26,7 +25,12 @@ class SharedStrings {
   void write(XmlWriter& w) const;
 
  private:
-  std::unordered_map<std::string_view, std::uint32_t> index_;
+  void grow();
+
+  // Open addressing over texts_: a slot holds 32 bits of the text's hash (high half) and its
+  // index + 1 (low half), 0 when free. Sheets look up every text cell here: a new text costs one
+  // probe into this flat table, and the texts themselves are compared only on a hash match.
+  std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1024, 0);
   std::vector<std::string_view> texts_;
   std::deque<std::string> copies_;
   std::uint64_t count_ = 0;

@@ -265,10 +265,9 @@ void XmlWriter::text_element(std::string_view name, std::string_view text) {
 
 void XmlWriter::flush() {
   if (buf_.empty()) return;
-  std::string full;
-  full.reserve(chunk_size_ + chunk_size_ / 4);
-  full.swap(buf_);
-  sink_(std::move(full));
+  sink_(buf_);
+  buf_.clear();
+  buf_.reserve(chunk_size_ + chunk_size_ / 4);
 }
 
 }  // namespace xlsx

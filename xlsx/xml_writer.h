@@ -38,10 +38,11 @@ void append_double(std::string& out, double value);
 void append_int(std::string& out, std::int64_t value);
 
 // Element-by-element XML output into a buffer. When the buffer grows past `chunk_size`, it is
-// handed to `sink` whole (and a new one started). finish() hands on the rest.
+// handed to `sink`, which takes its content and leaves it empty (possibly with capacity to reuse).
+// finish() hands on the rest.
 class XmlWriter {
  public:
-  using Sink = std::function<void(std::string&&)>;
+  using Sink = std::function<void(std::string&)>;
   explicit XmlWriter(Sink sink, std::size_t chunk_size = std::size_t{1} << 20);
 
   // `<?xml ...?>` declaration with UTF-8 and standalone="yes".

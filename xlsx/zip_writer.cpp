@@ -4,10 +4,20 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#ifdef VELMORA_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+
+#include <memory>
+#endif
+
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "xlsx/error.h"
 
@@ -32,8 +42,8 @@ void le64(std::string& out, std::uint64_t v) {
 
 // Raw deflate of one chunk, primed with the previous input. A chunk that is not the last ends in
 // a sync flush (byte-aligned, no final block), so chunks concatenate into one deflate stream.
-std::string deflate_chunk(const std::string& input, const std::string& dictionary, bool last,
-                          int level) {
+std::size_t zlib_deflate_chunk(const std::string& input, const std::string& dictionary, bool last,
+                               int level, std::string& out) {
   z_stream z{};
   if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw Error("zip: cannot start compression");
@@ -42,20 +52,114 @@ std::string deflate_chunk(const std::string& input, const std::string& dictionar
     deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()),
                          static_cast<uInt>(dictionary.size()));
   }
-  std::string out(deflateBound(&z, static_cast<uLong>(input.size())) + 16, '\0');
+  const std::size_t bound = deflateBound(&z, static_cast<uLong>(input.size())) + 16;
+  if (out.size() < bound) out.resize(bound);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
   z.avail_in = static_cast<uInt>(input.size());
   z.next_out = reinterpret_cast<Bytef*>(out.data());
   z.avail_out = static_cast<uInt>(out.size());
   const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
   const bool ok = last ? rc == Z_STREAM_END : (rc == Z_OK && z.avail_in == 0);
-  out.resize(out.size() - z.avail_out);
+  const std::size_t used = out.size() - z.avail_out;
   deflateEnd(&z);
   if (!ok) throw Error("zip: compression failed");
-  return out;
+  return used;
+}
+
+#ifdef VELMORA_HAVE_ISAL
+// The same with ISA-L's igzip (level 1), several times faster than zlib's fastest level at a
+// similar size.
+std::size_t isal_deflate_chunk(const std::string& input, const std::string& dictionary, bool last,
+                               std::string& out) {
+  // One work area per pool thread, kept for the thread's life.
+  thread_local auto level_buf =
+      std::make_unique_for_overwrite<std::uint8_t[]>(ISAL_DEF_LVL1_DEFAULT);
+  isal_zstream s;
+  isal_deflate_init(&s);
+  s.level = 1;
+  s.level_buf = level_buf.get();
+  s.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+  s.gzip_flag = IGZIP_DEFLATE;
+  if (!dictionary.empty() &&
+      isal_deflate_set_dict(&s,
+                            reinterpret_cast<std::uint8_t*>(const_cast<char*>(dictionary.data())),
+                            static_cast<std::uint32_t>(dictionary.size())) != COMP_OK) {
+    throw Error("zip: cannot start compression");
+  }
+  s.end_of_stream = last ? 1 : 0;
+  s.flush = last ? NO_FLUSH : SYNC_FLUSH;
+  s.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(input.data()));
+  s.avail_in = static_cast<std::uint32_t>(input.size());
+  const std::size_t bound = input.size() + input.size() / 8 + 1024;
+  if (out.size() < bound) out.resize(bound);
+  std::size_t used = 0;
+  while (true) {
+    s.next_out = reinterpret_cast<std::uint8_t*>(out.data() + used);
+    s.avail_out = static_cast<std::uint32_t>(out.size() - used);
+    if (isal_deflate(&s) != COMP_OK) throw Error("zip: compression failed");
+    used = out.size() - s.avail_out;
+    const bool done =
+        last ? s.internal_state.state == ZSTATE_END : (s.avail_in == 0 && s.avail_out > 0);
+    if (done) break;
+    out.resize(out.size() * 2);
+  }
+  return used;
+}
+#endif
+
+std::size_t deflate_chunk(const std::string& input, const std::string& dictionary, bool last,
+                          int level, std::string& out) {
+#ifdef VELMORA_HAVE_ISAL
+  if (level == 1) return isal_deflate_chunk(input, dictionary, last, out);
+#endif
+  return zlib_deflate_chunk(input, dictionary, last, level, out);
 }
 
 }  // namespace
+
+// Threads that run compression jobs in the order they come.
+class ZipWriter::Pool {
+ public:
+  explicit Pool(unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+  }
+  ~Pool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    ready_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    ready_.notify_one();
+  }
+
+ private:
+  void run() {
+    while (true) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
+};
 
 void FileSink::write(const char* data, std::size_t size) {
   constexpr std::size_t kBuffer = std::size_t{1} << 20;
@@ -99,7 +203,10 @@ void FileSink::flush() {
   }
 }
 
-ZipWriter::ZipWriter(ZipSink& sink, int level) : sink_(sink), level_(level) {
+ZipWriter::ZipWriter(ZipSink& sink, int level)
+    : sink_(sink),
+      level_(level),
+      pool_(std::make_unique<Pool>(std::max(2u, std::thread::hardware_concurrency()))) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   if (gmtime_r(&now, &tm) != nullptr && tm.tm_year >= 80) {
@@ -112,7 +219,7 @@ ZipWriter::ZipWriter(ZipSink& sink, int level) : sink_(sink), level_(level) {
 }
 
 ZipWriter::~ZipWriter() {
-  // Jobs still running (after an error) finish before their inputs go away.
+  // Jobs still queued (after an error) run to their end before the pool goes.
   for (auto& job : jobs_) {
     if (job.valid()) job.wait();
   }
@@ -156,18 +263,35 @@ void ZipWriter::write(std::string_view data) {
   }
 }
 
-void ZipWriter::write(std::string&& data) {
-  if (pending_.empty() && data.size() >= kChunkSize / 2 && data.size() <= 2 * kChunkSize) {
-    pending_ = std::move(data);
-    submit(false);
+void ZipWriter::take(std::string& data) {
+  if (!pending_.empty() || data.size() < kChunkSize / 2 || data.size() > 2 * kChunkSize) {
+    write(std::string_view(data));
+    data.clear();
     return;
   }
-  write(std::string_view(data));
+  pending_.swap(data);
+  data.clear();
+  if (!spare_inputs_.empty() && data.capacity() < spare_inputs_.back().capacity()) {
+    data.swap(spare_inputs_.back());
+    spare_inputs_.pop_back();
+    data.clear();
+  }
+  submit(false);
 }
 
 void ZipWriter::submit(bool last) {
   std::string input;
   input.swap(pending_);
+  if (!spare_inputs_.empty()) {
+    pending_.swap(spare_inputs_.back());
+    spare_inputs_.pop_back();
+    pending_.clear();
+  }
+  std::string output;
+  if (!spare_outputs_.empty()) {
+    output.swap(spare_outputs_.back());
+    spare_outputs_.pop_back();
+  }
   std::string dictionary = dictionary_;
   if (input.size() >= kWindow) {
     dictionary_.assign(input, input.size() - kWindow, kWindow);
@@ -175,16 +299,18 @@ void ZipWriter::submit(bool last) {
     dictionary_ += input;
     if (dictionary_.size() > kWindow) dictionary_.erase(0, dictionary_.size() - kWindow);
   }
-  const int level = level_;
-  jobs_.push_back(std::async(
-      std::launch::async,
-      [input = std::move(input), dictionary = std::move(dictionary), last, level]() {
+  auto task = std::make_shared<std::packaged_task<Chunk()>>(
+      [input = std::move(input), dictionary = std::move(dictionary), output = std::move(output),
+       last, level = level_]() mutable {
         Chunk c;
-        c.compressed = deflate_chunk(input, dictionary, last, level);
+        c.output_size = deflate_chunk(input, dictionary, last, level, output);
         c.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, input.data(), input.size()));
-        c.size = input.size();
+        c.input = std::move(input);
+        c.output = std::move(output);
         return c;
-      }));
+      });
+  jobs_.push_back(task->get_future());
+  pool_->post([task] { (*task)(); });
   while (jobs_.size() > kMaxJobs) collect_one();
 }
 
@@ -192,10 +318,13 @@ void ZipWriter::collect_one() {
   Chunk c = jobs_.front().get();
   jobs_.pop_front();
   Entry& e = entries_.back();
-  e.crc = static_cast<std::uint32_t>(crc32_combine(e.crc, c.crc, static_cast<z_off_t>(c.size)));
-  e.size += c.size;
-  e.compressed_size += c.compressed.size();
-  put(c.compressed.data(), c.compressed.size());
+  e.crc =
+      static_cast<std::uint32_t>(crc32_combine(e.crc, c.crc, static_cast<z_off_t>(c.input.size())));
+  e.size += c.input.size();
+  e.compressed_size += c.output_size;
+  put(c.output.data(), c.output_size);
+  if (spare_inputs_.size() < kMaxJobs + 1) spare_inputs_.push_back(std::move(c.input));
+  if (spare_outputs_.size() < kMaxJobs + 1) spare_outputs_.push_back(std::move(c.output));
 }
 
 void ZipWriter::end_entry() {

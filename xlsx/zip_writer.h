@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,8 @@ class ZipWriter {
   void begin_entry(std::string name);
   // Appends to the open entry. Large pieces are compressed in the background.
   void write(std::string_view data);
-  void write(std::string&& data);
+  // The same, taking the content of `data` and leaving it empty, with a buffer to reuse.
+  void take(std::string& data);
   // Completes the open entry.
   void end_entry();
   // A whole entry at once.
@@ -67,11 +69,15 @@ class ZipWriter {
   static constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 
  private:
+  // A compression job's buffers; both are reused by later jobs, and `output` never shrinks, so
+  // a job writes into memory that is already paged in.
   struct Chunk {
-    std::string compressed;
+    std::string input;
+    std::string output;
+    std::size_t output_size = 0;
     std::uint32_t crc = 0;
-    std::size_t size = 0;
   };
+  class Pool;
   struct Entry {
     std::string name;
     std::uint64_t offset = 0;
@@ -91,7 +97,10 @@ class ZipWriter {
   bool open_ = false;
   std::string pending_;     // input not yet handed to a job
   std::string dictionary_;  // the last 32 KiB of input handed on, which primes the next job
+  std::unique_ptr<Pool> pool_;
   std::deque<std::future<Chunk>> jobs_;
+  std::vector<std::string> spare_inputs_;
+  std::vector<std::string> spare_outputs_;
   std::uint16_t dos_time_ = 0, dos_date_ = 0;
 };
 
