@@ -7,8 +7,11 @@
 #include <random>
 #include <string>
 
+#include "matching/alignment.h"
 #include "matching/process_state.h"
+#include "matching/text_form.h"
 #include "report/constants.h"
+#include "report/detail_row.h"
 #include "report/detail_sheet.h"
 #include "xlsx/workbook.h"
 
@@ -67,6 +70,29 @@ void BM_DetailSheet(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DetailSheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The detail rows alone, for steps the alignment has already made.
+void BM_DetailRows(benchmark::State& state) {
+  const SheetPair p = make_pair(static_cast<int>(state.range(0)));
+  matching::process_state().diffstr.clear();
+  matching::process_state().diffstr3.clear();
+  std::vector<std::string> l1, l2;
+  for (int r = 1; r <= p.ws1->max_row(); ++r) l1.push_back(matching::gt(*p.ws1, r, cols));
+  for (int r = 1; r <= p.ws2->max_row(); ++r) l2.push_back(matching::gt(*p.ws2, r, cols));
+  const std::vector<matching::Step> steps = matching::align(l1, l2, 0.1);
+  const report::DetailLayout g = report::detail_layout(cols);
+  for (auto _ : state) {
+    xlsx::Workbook report;
+    xlsx::Worksheet& tws = report.add_sheet(std::string(report::detail_sheet_title));
+    report::StyleMemo memo(tws);
+    int r = report::first_detail_row;
+    for (const auto& step : steps)
+      report::write_detail_row(*p.ws1, *p.ws2, step, g, r++, tws, memo);
+    benchmark::DoNotOptimize(tws.max_row());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DetailRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "report/constants.h"
 #include "report/summary_sheet.h"
 #include "report/test_sheets.h"
+#include "xlsx/error.h"
 
 namespace report {
 namespace {
@@ -254,6 +255,15 @@ TEST_F(DetailSheetTest, FileNameLineShowsThresholdAndTargetColumns) {
   const xlsx::Worksheet& tws = build(1, "book.xlsx");
   EXPECT_EQ(at(tws, "R1"), text("ファイル名: book.xlsx @ Created by velmora v.1.05. threshold=1.0. "
                                 "target_columns=\"A/B\"."));
+}
+
+// Three blocks of a sheet this wide would pass column XFD: the builder stops with the model's
+// error instead of writing a broken sheet.
+TEST_F(DetailSheetTest, SheetTooWideForThreeBlocksFails) {
+  put_row(ws1, 1, {text("a")});
+  ws2.set_value(1, 5500, std::string("far"));
+  xlsx::Worksheet& tws = report.add_sheet(std::string(detail_sheet_title));
+  EXPECT_THROW(cr_ws(tws, ws1, ws2, "book.xlsx", "L", "R", 0.1), xlsx::Error);
 }
 
 }  // namespace
