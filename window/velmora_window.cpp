@@ -271,8 +271,9 @@ void VelmoraWindow::compare_once() {
 
   QProgressBar* bar = progress_;
   const job::RunProgress progress = [bar, shown = -1](double fraction) mutable {
-    const int step =
-        fraction >= 0 ? std::min(static_cast<int>(fraction * progress_steps), progress_steps) : 0;
+    // Clamped before the conversion: NaN or a value out of range never reaches the bar.
+    const double share = fraction >= 0 ? std::min(fraction, 1.0) : 0.0;
+    const int step = static_cast<int>(share * progress_steps);
     if (step == shown) return;
     shown = step;
     // Queued, not blocking: the run never waits for the screen. Dropped if the bar is gone.

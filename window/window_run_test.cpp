@@ -94,8 +94,12 @@ TEST_F(WindowRun, ComparesTheSampleAndSavesTheReport) {
   root_->dp2().setCurrentIndex(1);
   EXPECT_EQ(root_->dp2().currentText(), "改訂後");
 
+  int furthest = 0;
+  QObject::connect(&root_->progress_bar(), &QProgressBar::valueChanged,
+                   [&furthest](int value) { furthest = std::max(furthest, value); });
   const fs::path report = *scratch_ / "report.xlsx";
   submit(report);
+  EXPECT_EQ(furthest, 1000);  // the run's progress reached the bar
   ASSERT_EQ(dialogs_.messages.size(), 1u);
   EXPECT_EQ(dialogs_.messages[0], "velmora | " + report.string() + " に保存しました");
   ASSERT_TRUE(fs::exists(report));
