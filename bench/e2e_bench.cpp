@@ -1,0 +1,158 @@
+// The whole program on a large workbook: 100 000 rows of 20 columns per side, 2% of the rows
+// changed, inserted or deleted, default threshold. EndToEnd runs the built velmora program as a
+// user would and reports its peak memory; Stages splits one run into read, row texts,
+// alignment, detail rows and save. Goal: the whole run under 3 s.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "matching/alignment.h"
+#include "matching/process_state.h"
+#include "matching/target_columns.h"
+#include "matching/text_form.h"
+#include "report/constants.h"
+#include "report/detail_sheet.h"
+#include "report/summary_sheet.h"
+#include "xlsx/reader.h"
+#include "xlsx/workbook.h"
+#include "xlsx/writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int rows = 100000;
+constexpr int cols = 20;
+
+void fill_row(xlsx::Worksheet& ws, int row, int key, std::uint32_t style, bool changed) {
+  ws.set_value(row, 1, "P-" + std::to_string(100000 + key));
+  ws.set_value(row, 2, "品目 " + std::to_string(key % 1013));
+  ws.set_value(row, 3, static_cast<std::int64_t>(key * 13 % 100000));
+  ws.set_value(row, 4, key * 0.125);
+  ws.set_value(row, 5, xlsx::Date{2020 + key % 6, 1 + key % 12, 1 + key % 28});
+  for (int c = 6; c <= cols; ++c) {
+    ws.set_value(row, c, "v" + std::to_string((key * 31 + c) % 997));
+  }
+  if (changed) ws.set_value(row, 3, std::string("改定"));
+  ws.set_style_id(row, 1, style);
+  ws.set_style_id(row, 4, style);
+}
+
+// Written once per process into the temporary directory; every 50th key is changed on the
+// right, inserted on the right or deleted from the right, in turn.
+const fs::path& input_workbook() {
+  static const fs::path path = [] {
+    const fs::path p = fs::temp_directory_path() / "velmora_e2e_bench.xlsx";
+    xlsx::Workbook wb;
+    xlsx::Style s;
+    s.font.bold = true;
+    s.fill = xlsx::Fill::solid(xlsx::Color::from_theme(4, 0.6));
+    s.number_format = {2, "0.00"};
+    const std::uint32_t style = wb.styles().intern(s);
+    auto& l = wb.add_sheet("L");
+    auto& r = wb.add_sheet("R");
+    int rr = 0;
+    for (int key = 1; key <= rows; ++key) {
+      fill_row(l, key, key, style, false);
+      const int kind = key % 50 == 0 ? (key / 50) % 3 : -1;
+      if (kind == 2) continue;                                     // deleted
+      if (kind == 1) fill_row(r, ++rr, rows + key, style, false);  // inserted before it
+      fill_row(r, ++rr, key, style, kind == 0);                    // changed or kept
+    }
+    xlsx::write_workbook(wb, p);
+    return p;
+  }();
+  return path;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_EndToEnd(benchmark::State& state) {
+  const fs::path input = input_workbook();
+  const fs::path output = fs::temp_directory_path() / "velmora_e2e_bench_report.xlsx";
+  for (auto _ : state) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execl(VELMORA_PROGRAM, VELMORA_PROGRAM, input.c_str(), "L", "R", "-o", output.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("velmora failed");
+  }
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["report_MB"] = static_cast<double>(fs::file_size(output)) / (1024.0 * 1024.0);
+  fs::remove(output);
+}
+BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same work as one run, stage by stage. Detail rows are the builder's time less the row
+// texts and the alignment that it repeats inside.
+void BM_Stages(benchmark::State& state) {
+  const fs::path input = input_workbook();
+  const fs::path output = fs::temp_directory_path() / "velmora_e2e_bench_stages.xlsx";
+  double read = 0, texts = 0, alignment = 0, detail = 0, save = 0;
+  for (auto _ : state) {
+    auto t = std::chrono::steady_clock::now();
+    xlsx::Workbook sb = xlsx::read_workbook(input);
+    read += seconds_since(t);
+    const auto& ws1 = *sb.find_sheet("L");
+    const auto& ws2 = *sb.find_sheet("R");
+    matching::set_target_columns("");
+
+    t = std::chrono::steady_clock::now();
+    std::vector<std::string> l1, l2;
+    l1.reserve(ws1.max_row());
+    l2.reserve(ws2.max_row());
+    for (int r = 1; r <= ws1.max_row(); ++r) l1.push_back(matching::gt(ws1, r, ws1.max_col()));
+    for (int r = 1; r <= ws2.max_row(); ++r) l2.push_back(matching::gt(ws2, r, ws2.max_col()));
+    const double texts_once = seconds_since(t);
+    texts += texts_once;
+
+    t = std::chrono::steady_clock::now();
+    const auto steps = matching::align(l1, l2, 0.1);
+    const double alignment_once = seconds_since(t);
+    alignment += alignment_once;
+    benchmark::DoNotOptimize(steps.data());
+
+    xlsx::Workbook twb;
+    auto& ws = twb.add_sheet(std::string(report::toolname));
+    report::write_summary_head(ws, input.string(), "L", "R");
+    twb.theme_xml = sb.theme_xml;
+    auto& tws = twb.add_sheet(std::string(report::detail_sheet_title));
+    t = std::chrono::steady_clock::now();
+    report::cr_ws(tws, ws1, ws2, input.string(), "L", "R", 0.1);
+    detail += seconds_since(t) - texts_once - alignment_once;
+    report::write_result_row(ws, "L", "R");
+    report::write_summary_tail(ws, 0.0, 0.1, matching::process_state().diffstr2);
+
+    t = std::chrono::steady_clock::now();
+    xlsx::write_workbook(twb, output);
+    save += seconds_since(t);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["read_s"] = read / n;
+  state.counters["row_texts_s"] = texts / n;
+  state.counters["alignment_s"] = alignment / n;
+  state.counters["detail_rows_s"] = detail / n;
+  state.counters["save_s"] = save / n;
+  fs::remove(output);
+}
+BENCHMARK(BM_Stages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
