@@ -102,10 +102,23 @@ void XmlReader::fail(const std::string& message) const {
   throw Error(file_ + ": " + part_ + ": line " + std::to_string(line()) + ": " + message);
 }
 
+XmlName XmlReader::name_of(const char* name) {
+  const std::size_t n = last_uri_.size();
+  if (n > 0 && std::strncmp(name, last_uri_.data(), n) == 0 && name[n] == kSeparator) {
+    return XmlName{last_ns_, std::string_view(name + n + 1)};
+  }
+  XmlName result = split_xml_name(name);
+  if (result.ns != XmlNs::none) {
+    last_uri_.assign(name, static_cast<std::size_t>(result.local.data() - 1 - name));
+    last_ns_ = result.ns;
+  }
+  return result;
+}
+
 void XmlReader::on_start(const char* name, const char** attrs) {
   if (stopped_) return;
   try {
-    handler_.start(split_xml_name(name), XmlAttrs(attrs));
+    handler_.start(name_of(name), XmlAttrs(attrs));
   } catch (...) {
     pending_ = std::current_exception();
     stopped_ = true;
@@ -116,7 +129,7 @@ void XmlReader::on_start(const char* name, const char** attrs) {
 void XmlReader::on_end(const char* name) {
   if (stopped_) return;
   try {
-    handler_.end(split_xml_name(name));
+    handler_.end(name_of(name));
   } catch (...) {
     pending_ = std::current_exception();
     stopped_ = true;

@@ -82,7 +82,13 @@ class XmlReader {
   void refuse(const char* what);
 
  private:
+  XmlName name_of(const char* expat_name);
+
   void* parser_;
+  // The namespace URI met last and what it stands for: parts use one or two namespaces, so most
+  // names match it with one comparison.
+  std::string last_uri_;
+  XmlNs last_ns_ = XmlNs::none;
   XmlHandler& handler_;
   std::string file_;
   std::string part_;
