@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "matching/align_flags.h"
+#include "matching/similarity.h"
+#include "matching/text_form.h"
 
 namespace matching {
 namespace {
@@ -97,6 +104,187 @@ TEST(Alignment, WorkedExamples) {
     }
     EXPECT_EQ(show(align(c.left, c.right, c.threshold)), expected) << c.name;
   }
+}
+
+// The alignment loop written out plainly: every search visits its pairs one by one in the
+// zig-zag order, testing equality and then the ratio.
+struct NaiveRun {
+  std::vector<Step> steps;
+  std::vector<int> flags;  // per search, the end search included
+};
+
+NaiveRun naive_align(const Rows& l1, const Rows& l2, double threshold) {
+  NaiveRun run;
+  const int max1 = static_cast<int>(l1.size());
+  const int max2 = static_cast<int>(l2.size());
+  int ci = 1, cj = 1, flg = 0;
+  for (;;) {
+    const int a = ci - 1, b = cj - 1;
+    int r1 = -1, r2 = -1;
+    if (a < max1 && b < max2) {
+      int i = a, j = b;
+      while (i < max1 && j < max2) {
+        const int x = flg == 0 ? i : a;
+        const int y = flg == 0 ? b : j;
+        const auto s1 = strip_trailing_whitespace(l1[x]);
+        const auto s2 = strip_trailing_whitespace(l2[y]);
+        if (s1 == s2) {
+          r1 = x, r2 = y;
+          break;
+        }
+        if (similarity_ratio(s1, s2) >= threshold && r1 == -1) r1 = x, r2 = y;
+        if (flg == 0) {
+          ++j, flg = 1;
+        } else {
+          ++i, flg = 0;
+        }
+      }
+    }
+    run.flags.push_back(flg);
+    StepKind kind;
+    if (a >= max1 && b >= max2) break;
+    if (a >= max1) {
+      kind = StepKind::right_only;
+    } else if (b >= max2) {
+      kind = StepKind::left_only;
+    } else if (r1 == a && r2 == b) {
+      kind = StepKind::pair;
+    } else if (r1 == a) {
+      kind = StepKind::right_only;
+    } else if (r2 == b) {
+      kind = StepKind::left_only;
+    } else {
+      kind = a >= b ? StepKind::left_only : StepKind::right_only;
+    }
+    if (kind == StepKind::pair) run.steps.push_back({kind, ci++, cj++});
+    if (kind == StepKind::left_only) run.steps.push_back({kind, ci++, 0});
+    if (kind == StepKind::right_only) run.steps.push_back({kind, 0, cj++});
+  }
+  return run;
+}
+
+// Random sheets whose rows repeat, nearly repeat, are blank or differ only in trailing white
+// space, with either side sometimes empty.
+class SheetMaker {
+ public:
+  explicit SheetMaker(unsigned seed) : rng_(seed) {}
+
+  Rows sheet(const Rows& pool, int max_rows) {
+    Rows rows;
+    const int n = pick(0, 9) == 0 ? 0 : pick(1, max_rows);
+    for (int k = 0; k < n; ++k) {
+      std::string t = pool[static_cast<std::size_t>(pick(0, static_cast<int>(pool.size()) - 1))];
+      const int v = pick(0, 9);
+      if (v == 0) t += " ";
+      if (v == 1) t += "\u3000\n";
+      if (v == 2) t = edit(t);
+      rows.push_back(t);
+    }
+    return rows;
+  }
+
+  Rows pool() {
+    Rows p = {"", "   "};
+    const int n = pick(2, 12);
+    for (int k = 0; k < n; ++k) {
+      std::string t;
+      const int len = pick(1, 12);
+      for (int c = 0; c < len; ++c) t += letter();
+      p.push_back(pick(0, 2) == 0 && !p.empty() ? edit(p.back()) : t);
+    }
+    return p;
+  }
+
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+
+ private:
+  std::string letter() {
+    static const char* const kLetters[] = {"a", "b", "c", "d", "1", " ", "東", "京", "\U0001F600"};
+    return kLetters[pick(0, 8)];
+  }
+  std::string edit(std::string t) {
+    if (t.empty() || pick(0, 1) == 0) return t + letter();
+    t[static_cast<std::size_t>(pick(0, static_cast<int>(t.size()) - 1))] = 'x';
+    return t;  // may split a multi-byte character: such texts must align too
+  }
+  std::mt19937 rng_;
+};
+
+TEST(Alignment, FastMatchesPlainLoopOnRandomSheets) {
+  const double thresholds[] = {
+      0.0, 0.1, 0.5, 0.9, 1.0, 1.5, -0.5, std::numeric_limits<double>::quiet_NaN(), 0.3, 0.75};
+  SheetMaker maker(4711);
+  for (int round = 0; round < 3000; ++round) {
+    const Rows pool = maker.pool();
+    const Rows l1 = maker.sheet(pool, 24);
+    const Rows l2 = round % 7 == 0 ? l1 : maker.sheet(pool, 24);
+    const double threshold = thresholds[round % std::size(thresholds)];
+    const NaiveRun naive = naive_align(l1, l2, threshold);
+    std::vector<int> flags;
+    const std::vector<Step> fast = align_with_flags(l1, l2, threshold, {}, &flags);
+    ASSERT_EQ(show(fast), show(naive.steps)) << "round " << round << " threshold " << threshold;
+    ASSERT_EQ(flags, naive.flags) << "round " << round;
+    // alg() itself, step by step, agrees as well.
+    const std::string with_flags = run_alg(l1, l2, threshold);
+    std::string by_alg;
+    for (const char* p = with_flags.c_str(); *p != '\0'; ++p) {
+      if (*p == '/') {
+        ++p;
+      } else {
+        by_alg += *p;
+      }
+    }
+    ASSERT_EQ(by_alg, show(naive.steps)) << "round " << round;
+  }
+}
+
+TEST(Alignment, StepsConsumeEveryRowOnceInOrder) {
+  SheetMaker maker(99);
+  for (int round = 0; round < 2000; ++round) {
+    const Rows pool = maker.pool();
+    const Rows l1 = maker.sheet(pool, 40);
+    const Rows l2 = maker.sheet(pool, 40);
+    const double threshold = maker.pick(0, 10) / 10.0;
+    const std::vector<Step> steps = align(l1, l2, threshold);
+    int next_left = 1, next_right = 1, pairs = 0;
+    for (const Step& s : steps) {
+      if (s.kind != StepKind::right_only) {
+        ASSERT_EQ(s.left_row, next_left++);
+      } else {
+        ASSERT_EQ(s.left_row, 0);
+      }
+      if (s.kind != StepKind::left_only) {
+        ASSERT_EQ(s.right_row, next_right++);
+      } else {
+        ASSERT_EQ(s.right_row, 0);
+      }
+      pairs += s.kind == StepKind::pair ? 1 : 0;
+    }
+    ASSERT_EQ(next_left, static_cast<int>(l1.size()) + 1);
+    ASSERT_EQ(next_right, static_cast<int>(l2.size()) + 1);
+    ASSERT_EQ(steps.size(), l1.size() + l2.size() - static_cast<std::size_t>(pairs));
+  }
+}
+
+TEST(Alignment, IdenticalSheetsPairEveryRowAtFlagZero) {
+  const Rows rows = {"a", "b", "a", "", "b  "};
+  std::vector<int> flags;
+  const auto steps = align_with_flags(rows, rows, 0.5, {}, &flags);
+  EXPECT_EQ(show(steps), "P1,1 P2,2 P3,3 P4,4 P5,5 ");
+  EXPECT_EQ(flags, std::vector<int>(6, 0));
+}
+
+TEST(Alignment, ReportsProgressUpToTheTotal) {
+  const Rows l1(1500, "a"), l2(1000, "b");
+  long last_done = -1, calls = 0;
+  align(l1, l2, 0.5, [&](long done, long total) {
+    EXPECT_EQ(total, 2500);
+    EXPECT_GE(done, last_done);
+    last_done = done;
+    ++calls;
+  });
+  EXPECT_EQ(last_done, 2500);
+  EXPECT_GT(calls, 1);
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+#include <algorithm>
+#include <cmath>
+
+#include "matching/align_flags.h"
+#include "matching/alignment.h"
+#include "matching/ratio_engine.h"
+#include "matching/row_index.h"
+
+// The alignment loop, driven by the same searches as alg() but without visiting every pair:
+// - an equal pair is found through the positions of each distinct text, so the comparison at
+//   which a search stops (and with it the flag it returns) is known without a scan;
+// - without an equal pair, the length of a search is min(2*R2 - 1, 2*R1) comparisons from flag 0
+//   and min(2*R1 - 1, 2*R2) from flag 1, and only the first similar pair in visiting order
+//   matters, so ratios are computed in that order until one reaches the threshold;
+// - a ratio is computed only when two upper bounds of it reach the threshold: the length bound
+//   2*min(m, n) / (m + n) and the bound of the characters both texts share.
+
+namespace matching {
+
+namespace {
+
+constexpr int kLeft = 0;
+constexpr int kRight = 1;
+
+// The pair visited by comparison k (1-based) of a search from (a, b) with entry flag f.
+struct Pair {
+  int left, right;
+};
+Pair visited(int a, int b, int f, long k) {
+  if (k == 1) return {a, b};
+  const bool even = k % 2 == 0;
+  const int step = static_cast<int>(even ? k / 2 : (k - 1) / 2);
+  // Flag 0 moves the right probe on even comparisons, flag 1 on odd ones.
+  const bool right_moves = (f == 0) == even;
+  return right_moves ? Pair{a, b + step} : Pair{a + step, b};
+}
+
+// The comparison number at which pair (a, b + t) (right_moves) or (a + t, b) is visited.
+long visit_number(int f, bool right_moves, long t) {
+  if (t == 0) return 1;
+  return (f == 0) == right_moves ? 2 * t : 2 * t + 1;
+}
+
+// The number of characters two sorted code-point arrays share, counted with multiplicity.
+std::size_t shared_characters(const std::vector<char32_t>& x, const std::vector<char32_t>& y) {
+  std::size_t i = 0, j = 0, shared = 0;
+  while (i < x.size() && j < y.size()) {
+    if (x[i] < y[j]) {
+      ++i;
+    } else if (y[j] < x[i]) {
+      ++j;
+    } else {
+      ++shared, ++i, ++j;
+    }
+  }
+  return shared;
+}
+
+class Aligner {
+ public:
+  Aligner(const std::vector<std::string>& l1, const std::vector<std::string>& l2, double threshold)
+      : rows_(l1, l2), threshold_(threshold) {}
+
+  SearchResult search(int a, int b, int flg) {
+    const int max1 = rows_.size(kLeft);
+    const int max2 = rows_.size(kRight);
+    if (a >= max1 && b >= max2) return {-1, -1, flg};
+    if (a >= max1) return {-1, b, flg};
+    if (b >= max2) return {a, -1, flg};
+
+    const long r1 = max1 - a;
+    const long r2 = max2 - b;
+    const long length = flg == 0 ? std::min(2 * r2 - 1, 2 * r1) : std::min(2 * r1 - 1, 2 * r2);
+
+    // The first equal pair in visiting order: the next copy of the left anchor's text on the
+    // right, or of the right anchor's text on the left.
+    long equal_at = length + 1;
+    const int right_copy = rows_.next_equal(kRight, rows_.id(kLeft, a), b);
+    if (right_copy >= 0) equal_at = std::min(equal_at, visit_number(flg, true, right_copy - b));
+    const int left_copy = rows_.next_equal(kLeft, rows_.id(kRight, b), a);
+    if (left_copy >= 0) equal_at = std::min(equal_at, visit_number(flg, false, left_copy - a));
+
+    if (equal_at <= length) {
+      const Pair p = visited(a, b, flg, equal_at);
+      return decide(a, b, p, flg ^ static_cast<int>((equal_at - 1) & 1));
+    }
+    const int flag_out = flg ^ static_cast<int>(length & 1);
+    // Ratios below 1 for unequal texts: a threshold of 1 or more (or not a number) admits none;
+    // 0 or less admits every pair, so the first comparison holds the candidate.
+    if (!(threshold_ < 1.0)) return decide(a, b, {-1, -1}, flag_out);
+    if (threshold_ <= 0.0) return decide(a, b, {a, b}, flag_out);
+    for (long k = 1; k <= length; ++k) {
+      const Pair p = visited(a, b, flg, k);
+      if (similar(p.left, p.right)) return decide(a, b, p, flag_out);
+    }
+    return decide(a, b, {-1, -1}, flag_out);
+  }
+
+ private:
+  static SearchResult decide(int a, int b, Pair candidate, int flg) {
+    if (candidate.left == a && candidate.right == b) return {a, b, flg};
+    if (candidate.left == a) return {-1, b, flg};
+    if (candidate.right == b) return {a, -1, flg};
+    if (a >= b) return {a, -1, flg};
+    return {-1, b, flg};
+  }
+
+  bool similar(int left, int right) {
+    const auto m = static_cast<std::size_t>(rows_.length(kLeft, left));
+    const auto n = static_cast<std::size_t>(rows_.length(kRight, right));
+    // Same formula as the ratio, so a bound below the threshold means the ratio is too.
+    const auto bound = [&](std::size_t matched) {
+      return 2.0 * static_cast<double>(matched) / static_cast<double>(m + n);
+    };
+    if (bound(std::min(m, n)) < threshold_) return false;
+    if (bound(shared_characters(rows_.sorted_code_points(kLeft, left),
+                                rows_.sorted_code_points(kRight, right))) < threshold_) {
+      return false;
+    }
+    const auto& x = rows_.code_points(kLeft, left);
+    const auto& y = rows_.code_points(kRight, right);
+    return bound(engine_.matches(x.data(), x.size(), y.data(), y.size())) >= threshold_;
+  }
+
+  RowIndex rows_;
+  double threshold_;
+  RatioEngine engine_;
+};
+
+}  // namespace
+
+std::vector<Step> align(const std::vector<std::string>& l1, const std::vector<std::string>& l2,
+                        double threshold, const AlignProgress& progress) {
+  return align_with_flags(l1, l2, threshold, progress, nullptr);
+}
+
+std::vector<Step> align_with_flags(const std::vector<std::string>& l1,
+                                   const std::vector<std::string>& l2, double threshold,
+                                   const AlignProgress& progress, std::vector<int>* flags) {
+  Aligner aligner(l1, l2, threshold);
+  const long total = static_cast<long>(l1.size()) + static_cast<long>(l2.size());
+  std::vector<Step> steps;
+  int i = 1;
+  int j = 1;
+  int flg = 0;
+  for (;;) {
+    const SearchResult r = aligner.search(i - 1, j - 1, flg);
+    flg = r.flg;
+    if (flags != nullptr) flags->push_back(flg);
+    if (r.idx1 == -1 && r.idx2 == -1) break;
+    if (r.idx1 != -1 && r.idx2 != -1) {
+      steps.push_back({StepKind::pair, i++, j++});
+    } else if (r.idx1 != -1) {
+      steps.push_back({StepKind::left_only, i++, 0});
+    } else {
+      steps.push_back({StepKind::right_only, 0, j++});
+    }
+    if (progress && steps.size() % 1024 == 0) progress(i + j - 2, total);
+  }
+  if (progress) progress(total, total);
+  return steps;
+}
+
+}  // namespace matching
