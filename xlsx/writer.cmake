@@ -25,3 +25,5 @@ endif()
 
 velmora_test(xlsx_writer_client_test SOURCES writer_client_test.cpp
              LIBS xlsx_writer test_soffice)
+velmora_test(xlsx_writer_roundtrip_test SOURCES writer_roundtrip_test.cpp
+             LIBS xlsx_writer xlsx_reader)

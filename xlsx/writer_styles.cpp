@@ -163,7 +163,8 @@ void write_fill(XmlWriter& w, const Fill& f) {
     w.end("gradientFill");
   } else {
     w.open("patternFill");
-    w.attr("patternType", f.pattern.empty() ? std::string_view("none") : f.pattern);
+    // No pattern type means none; the model's "none" is written as such, so both read back.
+    if (!f.pattern.empty()) w.attr("patternType", f.pattern);
     if (!f.fg && !f.bg) {
       w.end_empty();
     } else {
@@ -247,11 +248,7 @@ std::uint32_t StylesPart::intern_style(const Style& s) {
   Xf x;
   x.num_fmt = num_fmt_id(s.number_format);
   x.font = fonts_.add(s.font);
-  Fill fill = s.fill;
-  if (fill.kind == Fill::Kind::pattern && fill.pattern == "none" && !fill.fg && !fill.bg) {
-    fill.pattern.clear();
-  }
-  x.fill = fills_.add(fill);
+  x.fill = fills_.add(s.fill);
   x.border = borders_.add(s.border);
   x.parent = s.named == NamedStyle::hyperlink ? 1 : 0;
   x.alignment = s.alignment;
