@@ -1,5 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "matching/align_flags.h"
 #include "matching/alignment.h"
@@ -19,8 +24,8 @@ namespace matching {
 
 namespace {
 
-constexpr int kLeft = 0;
-constexpr int kRight = 1;
+constexpr int kLeft = RowIndex::kLeft;
+constexpr int kRight = RowIndex::kRight;
 
 // The pair visited by comparison k (1-based) of a search from (a, b) with entry flag f.
 struct Pair {
@@ -41,10 +46,28 @@ long visit_number(int f, bool right_moves, long t) {
   return (f == 0) == right_moves ? 2 * t : 2 * t + 1;
 }
 
+// Sum over the buckets of the smaller count: at least the number of characters shared.
+std::size_t shared_bucket_counts(const std::uint8_t* x, const std::uint8_t* y) {
+#if defined(__SSE2__)
+  __m128i sum = _mm_setzero_si128();
+  for (std::size_t k = 0; k < RowIndex::kBuckets; k += 16) {
+    const __m128i mx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + k));
+    const __m128i my = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k));
+    sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_min_epu8(mx, my), _mm_setzero_si128()));
+  }
+  return static_cast<std::size_t>(_mm_cvtsi128_si64(sum) +
+                                  _mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+#else
+  std::size_t shared = 0;
+  for (std::size_t k = 0; k < RowIndex::kBuckets; ++k) shared += std::min(x[k], y[k]);
+  return shared;
+#endif
+}
+
 // The number of characters two sorted code-point arrays share, counted with multiplicity.
-std::size_t shared_characters(const std::vector<char32_t>& x, const std::vector<char32_t>& y) {
+std::size_t shared_characters(const char32_t* x, std::size_t m, const char32_t* y, std::size_t n) {
   std::size_t i = 0, j = 0, shared = 0;
-  while (i < x.size() && j < y.size()) {
+  while (i < m && j < n) {
     if (x[i] < y[j]) {
       ++i;
     } else if (y[j] < x[i]) {
@@ -106,20 +129,23 @@ class Aligner {
   }
 
   bool similar(int left, int right) {
-    const auto m = static_cast<std::size_t>(rows_.length(kLeft, left));
-    const auto n = static_cast<std::size_t>(rows_.length(kRight, right));
+    // Decoding may grow the pools, so both rows are decoded before any pointer is kept.
+    rows_.decoded(kRight, right);
+    const RowIndex::Decoded x = rows_.decoded(kLeft, left);
+    const RowIndex::Decoded y = rows_.decoded(kRight, right);
+    const std::size_t m = x.length;
+    const std::size_t n = y.length;
     // Same formula as the ratio, so a bound below the threshold means the ratio is too.
     const auto bound = [&](std::size_t matched) {
       return 2.0 * static_cast<double>(matched) / static_cast<double>(m + n);
     };
     if (bound(std::min(m, n)) < threshold_) return false;
-    if (bound(shared_characters(rows_.sorted_code_points(kLeft, left),
-                                rows_.sorted_code_points(kRight, right))) < threshold_) {
+    if (x.histogram != nullptr && y.histogram != nullptr &&
+        bound(shared_bucket_counts(x.histogram, y.histogram)) < threshold_) {
       return false;
     }
-    const auto& x = rows_.code_points(kLeft, left);
-    const auto& y = rows_.code_points(kRight, right);
-    return bound(engine_.matches(x.data(), x.size(), y.data(), y.size())) >= threshold_;
+    if (bound(shared_characters(x.sorted, m, y.sorted, n)) < threshold_) return false;
+    return bound(engine_.matches(x.cps, m, y.cps, n)) >= threshold_;
   }
 
   RowIndex rows_;

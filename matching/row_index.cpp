@@ -1,52 +1,59 @@
 #include "matching/row_index.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
 
 #include "matching/text_form.h"
 #include "matching/utf8.h"
 
 namespace matching {
 
+namespace {
+
+std::size_t bucket_of(char32_t c) {
+  return (static_cast<std::uint32_t>(c) * 2654435761u) >> 25;  // top 7 bits: 128 buckets
+}
+
+}  // namespace
+
 RowIndex::RowIndex(const std::vector<std::string>& l1, const std::vector<std::string>& l2) {
-  std::unordered_map<std::string_view, std::int32_t> ids;
-  ids.reserve(l1.size() + l2.size());
   const std::vector<std::string>* lists[2] = {&l1, &l2};
+  const std::size_t rows = l1.size() + l2.size();
+
+  // Open addressing over the distinct texts: slot -> id, id -> a text with that id.
+  std::size_t cap = 16;
+  while (cap < 2 * rows) cap *= 2;
+  std::vector<std::int32_t> table(cap, -1);
+  std::vector<std::size_t> table_hash(cap);
+  std::vector<std::string_view> id_text;
+  const std::hash<std::string_view> hasher;
+
   for (int s = 0; s < 2; ++s) {
     Side& side = sides_[s];
-    const auto n = lists[s]->size();
+    const std::size_t n = lists[s]->size();
     side.text.resize(n);
     side.id.resize(n);
-    side.length.resize(n);
     for (std::size_t r = 0; r < n; ++r) {
       const std::string_view t = strip_trailing_whitespace((*lists[s])[r]);
       side.text[r] = t;
-      side.id[r] = ids.try_emplace(t, static_cast<std::int32_t>(ids.size())).first->second;
-      std::int32_t len = 0;
-      for (unsigned char c : t) len += (c & 0xC0) != 0x80 ? 1 : 0;
-      side.length[r] = len;
-    }
-    side.cps.resize(n);
-    side.sorted.resize(n);
-    side.decoded.assign(n, false);
-  }
-  // Only well-formed UTF-8 has one code point per lead byte; anything else is counted exactly.
-  for (auto& side : sides_) {
-    for (std::size_t r = 0; r < side.text.size(); ++r) {
-      std::size_t pos = 0;
-      std::int32_t len = 0;
-      bool plain = true;
-      for (unsigned char c : side.text[r]) plain = plain && c < 0x80;
-      if (plain) continue;
-      while (pos < side.text[r].size()) {
-        next_code_point(side.text[r], pos);
-        ++len;
+      const std::size_t h = hasher(t);
+      std::size_t p = h & (cap - 1);
+      while (table[p] >= 0 &&
+             !(table_hash[p] == h && id_text[static_cast<std::size_t>(table[p])] == t)) {
+        p = (p + 1) & (cap - 1);
       }
-      side.length[r] = len;
+      if (table[p] < 0) {
+        table[p] = static_cast<std::int32_t>(id_text.size());
+        table_hash[p] = h;
+        id_text.push_back(t);
+      }
+      side.id[r] = table[p];
     }
+    side.slot.assign(n, -1);
   }
+
   for (auto& side : sides_) {
-    side.occ_start.assign(ids.size() + 1, 0);
+    side.occ_start.assign(id_text.size() + 1, 0);
     for (std::int32_t id : side.id) ++side.occ_start[static_cast<std::size_t>(id) + 1];
     for (std::size_t k = 1; k < side.occ_start.size(); ++k) {
       side.occ_start[k] += side.occ_start[k - 1];
@@ -69,23 +76,28 @@ int RowIndex::next_equal(int side, std::int32_t id, int from) const {
   return it == last ? -1 : *it;
 }
 
-void RowIndex::decode(int side, int row) {
+RowIndex::Decoded RowIndex::decoded(int side, int row) {
   Side& s = sides_[side];
-  if (s.decoded[idx(row)]) return;
-  decode_utf8(s.text[idx(row)], s.cps[idx(row)]);
-  s.sorted[idx(row)] = s.cps[idx(row)];
-  std::sort(s.sorted[idx(row)].begin(), s.sorted[idx(row)].end());
-  s.decoded[idx(row)] = true;
-}
-
-const std::vector<char32_t>& RowIndex::code_points(int side, int row) {
-  decode(side, row);
-  return sides_[side].cps[idx(row)];
-}
-
-const std::vector<char32_t>& RowIndex::sorted_code_points(int side, int row) {
-  decode(side, row);
-  return sides_[side].sorted[idx(row)];
+  std::int32_t& slot_id = s.slot[idx(row)];
+  if (slot_id < 0) {
+    decode_utf8(s.text[idx(row)], scratch_);
+    Slot slot{cps_.size(), scratch_.size(), histograms_.size(), true};
+    cps_.insert(cps_.end(), scratch_.begin(), scratch_.end());
+    std::sort(scratch_.begin(), scratch_.end());
+    sorted_.insert(sorted_.end(), scratch_.begin(), scratch_.end());
+    histograms_.resize(histograms_.size() + kBuckets, 0);
+    std::uint8_t* h = histograms_.data() + slot.histogram;
+    for (char32_t c : scratch_) {
+      std::uint8_t& count = h[bucket_of(c)];
+      if (count == 255) slot.histogram_ok = false;
+      if (slot.histogram_ok) ++count;
+    }
+    slot_id = static_cast<std::int32_t>(slots_.size());
+    slots_.push_back(slot);
+  }
+  const Slot& slot = slots_[static_cast<std::size_t>(slot_id)];
+  return {cps_.data() + slot.offset, sorted_.data() + slot.offset, slot.length,
+          slot.histogram_ok ? histograms_.data() + slot.histogram : nullptr};
 }
 
 }  // namespace matching

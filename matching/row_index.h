@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,39 +9,56 @@
 namespace matching {
 
 // What the alignment needs to know about the row texts of both sheets, taken once: the texts
-// without trailing white space, an id per distinct text (equal texts share it), the positions of
-// each id on each side, and code-point lengths. Code points (as read and sorted) are decoded the
-// first time a comparison needs them.
+// without trailing white space, an id per distinct text (equal texts share it) and the positions
+// of each id on each side. The code points of a row (as read, sorted, and counted in buckets) are
+// decoded the first time a comparison needs them, into pools shared by all rows.
 class RowIndex {
  public:
+  static constexpr int kLeft = 0;
+  static constexpr int kRight = 1;
+  static constexpr std::size_t kBuckets = 128;
+
   RowIndex(const std::vector<std::string>& l1, const std::vector<std::string>& l2);
 
   int size(int side) const { return static_cast<int>(sides_[side].id.size()); }
   std::int32_t id(int side, int row) const { return sides_[side].id[idx(row)]; }
-  std::int32_t length(int side, int row) const { return sides_[side].length[idx(row)]; }
 
   // The first position at or after `from` on `side` whose text has id `id`, or -1.
   int next_equal(int side, std::int32_t id, int from) const;
 
-  // The code points of a row's text, and the same sorted ascending.
-  const std::vector<char32_t>& code_points(int side, int row);
-  const std::vector<char32_t>& sorted_code_points(int side, int row);
+  // A row's decoded text. `histogram` counts the code points hashed into kBuckets buckets, or
+  // is nullptr when a bucket would pass 255; summing the smaller count of each bucket over two
+  // rows bounds the number of characters they share from above.
+  struct Decoded {
+    const char32_t* cps;
+    const char32_t* sorted;
+    std::size_t length;
+    const std::uint8_t* histogram;
+  };
+  Decoded decoded(int side, int row);
 
  private:
   struct Side {
     std::vector<std::string_view> text;
     std::vector<std::int32_t> id;
-    std::vector<std::int32_t> length;
     std::vector<std::int32_t> occ_start;  // per id, into occ (size ids + 1)
     std::vector<std::int32_t> occ;        // positions grouped by id, ascending within a group
-    std::vector<std::vector<char32_t>> cps;
-    std::vector<std::vector<char32_t>> sorted;
-    std::vector<bool> decoded;
+    std::vector<std::int32_t> slot;       // per row, its entry in the pools, -1 until decoded
+  };
+  struct Slot {
+    std::size_t offset;  // into cps_ and sorted_
+    std::size_t length;
+    std::size_t histogram;  // into histograms_
+    bool histogram_ok;
   };
   static std::size_t idx(int row) { return static_cast<std::size_t>(row); }
-  void decode(int side, int row);
 
   Side sides_[2];
+  std::vector<Slot> slots_;
+  std::vector<char32_t> cps_;
+  std::vector<char32_t> sorted_;
+  std::vector<std::uint8_t> histograms_;
+  std::vector<char32_t> scratch_;
 };
 
 }  // namespace matching

@@ -1,0 +1,266 @@
+// Similarity ratio and row alignment timings.
+//
+// Ratio: pairs of 20, 200 and 2 000 characters (a text and an edited copy, Japanese and ASCII
+// mixed); the same pairs are timed with Python's difflib when python3 is present, and both
+// figures are printed before the benchmark table.
+// Alignment workloads (row texts shaped like real sheet rows):
+//   W1 10 000 rows a side, 2 % of the rows changed, inserted or deleted, threshold 0.1
+//   W2 the same at threshold 0.9
+//   W3 1 000 rows a side, no two rows alike, threshold 0.5
+//   W4 100 000 rows a side, identical but 50 edits, threshold 0.5
+// The plain loop (alg() called step by step) runs once on W1-W3 for scale.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "matching/alignment.h"
+#include "matching/similarity.h"
+#include "matching/utf8.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const char32_t kKana[] = U"あいうえおかきくけこさしすせそたちつてとなにぬねのアイウエオカキクケコ";
+const char32_t kKanji[] = U"東京都大阪府名古屋市福岡札幌横浜神戸京都山田佐藤鈴木高橋田中伊藤渡辺";
+
+std::string random_text(std::mt19937& rng, int len) {
+  std::string s;
+  std::uniform_int_distribution<int> kind(0, 3);
+  for (int k = 0; k < len; ++k) {
+    switch (kind(rng)) {
+      case 0:
+        matching::append_utf8(s, kKana[rng() % (std::size(kKana) - 1)]);
+        break;
+      case 1:
+        matching::append_utf8(s, kKanji[rng() % (std::size(kKanji) - 1)]);
+        break;
+      case 2:
+        s += static_cast<char>('a' + rng() % 26);
+        break;
+      default:
+        s += static_cast<char>('0' + rng() % 10);
+        break;
+    }
+  }
+  return s;
+}
+
+// About one character in ten replaced, inserted or deleted (in code points).
+std::string edited(std::mt19937& rng, const std::string& text) {
+  std::vector<char32_t> cps = matching::decode_utf8(text);
+  const std::size_t edits = cps.size() / 10 + 1;
+  for (std::size_t e = 0; e < edits; ++e) {
+    const std::size_t at = cps.empty() ? 0 : rng() % cps.size();
+    const std::string one = random_text(rng, 1);
+    const char32_t c = matching::decode_utf8(one)[0];
+    switch (rng() % 3) {
+      case 0:
+        cps.insert(cps.begin() + static_cast<std::ptrdiff_t>(at), c);
+        break;
+      case 1:
+        if (!cps.empty()) cps.erase(cps.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      default:
+        if (!cps.empty()) cps[at] = c;
+        break;
+    }
+  }
+  std::string out;
+  for (char32_t c : cps) matching::append_utf8(out, c);
+  return out;
+}
+
+std::pair<std::string, std::string> ratio_pair(int len) {
+  std::mt19937 rng(static_cast<unsigned>(len));
+  std::string a = random_text(rng, len);
+  return {a, edited(rng, a)};
+}
+
+// A row of a customer sheet: id, name, city, amount, date, each cell's text form joined.
+std::string sheet_row(std::mt19937& rng, int id) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "C%06d", id);
+  std::string row = buf;
+  row += random_text(rng, 4);
+  row += random_text(rng, 6);
+  std::snprintf(buf, sizeof buf, "%lu.%lu2024-%02lu-%02lu 00:00:00", rng() % 100000, rng() % 100,
+                1 + rng() % 12, 1 + rng() % 28);
+  row += buf;
+  return row;
+}
+
+// Right sheet = left sheet with `edits` rows changed (one cell's text), inserted or deleted.
+std::pair<Rows, Rows> edited_sheets(int rows, int edits, unsigned seed) {
+  std::mt19937 rng(seed);
+  Rows left;
+  for (int r = 0; r < rows; ++r) left.push_back(sheet_row(rng, r));
+  Rows right = left;
+  for (int e = 0; e < edits; ++e) {
+    const std::size_t at = rng() % right.size();
+    switch (e % 3) {
+      case 0:
+        right[at] = right[at].substr(0, 7) + random_text(rng, 4) + right[at].substr(7 + 12);
+        break;
+      case 1:
+        right.insert(right.begin() + static_cast<std::ptrdiff_t>(at), sheet_row(rng, 900000 + e));
+        break;
+      default:
+        right.erase(right.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+    }
+  }
+  return {left, right};
+}
+
+// Texts drawn from several thousand characters: no pair reaches ratio 0.5.
+std::pair<Rows, Rows> unlike_sheets(int rows) {
+  std::mt19937 rng(3);
+  auto text = [&] {
+    std::string s;
+    const int len = 15 + static_cast<int>(rng() % 40);
+    for (int k = 0; k < len; ++k) matching::append_utf8(s, 0x4E00 + rng() % 6000);
+    return s;
+  };
+  Rows l1, l2;
+  for (int r = 0; r < rows; ++r) l1.push_back(text());
+  for (int r = 0; r < rows; ++r) l2.push_back(text());
+  return {l1, l2};
+}
+
+struct Workload {
+  const char* name;
+  Rows l1, l2;
+  double threshold;
+};
+
+const std::vector<Workload>& workloads() {
+  static const std::vector<Workload> w = [] {
+    std::vector<Workload> v;
+    auto w1 = edited_sheets(10000, 200, 1);
+    v.push_back({"W1", w1.first, w1.second, 0.1});
+    v.push_back({"W2", w1.first, w1.second, 0.9});
+    auto w3 = unlike_sheets(1000);
+    v.push_back({"W3", w3.first, w3.second, 0.5});
+    auto w4 = edited_sheets(100000, 50, 4);
+    v.push_back({"W4", w4.first, w4.second, 0.5});
+    return v;
+  }();
+  return w;
+}
+
+void BM_Ratio(benchmark::State& state) {
+  const auto [a, b] = ratio_pair(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(matching::similarity_ratio(a, b));
+}
+BENCHMARK(BM_Ratio)->Arg(20)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_Align(benchmark::State& state) {
+  const Workload& w = workloads()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(w.name);
+  for (auto _ : state) benchmark::DoNotOptimize(matching::align(w.l1, w.l2, w.threshold));
+}
+BENCHMARK(BM_Align)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The loop of alg() calls, visiting every pair: for scale, once.
+void BM_PlainLoop(benchmark::State& state) {
+  const Workload& w = workloads()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(w.name);
+  const int max1 = static_cast<int>(w.l1.size()), max2 = static_cast<int>(w.l2.size());
+  for (auto _ : state) {
+    int i = 0, j = 0, flg = 0;
+    for (;;) {
+      const auto r = matching::alg(w.l1, w.l2, i, j, max1, max2, flg, w.threshold);
+      flg = r.flg;
+      if (r.idx1 == -1 && r.idx2 == -1) break;
+      if (r.idx1 != -1) ++i;
+      if (r.idx2 != -1) ++j;
+    }
+  }
+}
+BENCHMARK(BM_PlainLoop)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+std::string hex(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    out += "0123456789abcdef"[c >> 4];
+    out += "0123456789abcdef"[c & 15];
+  }
+  return out;
+}
+
+double our_ratio_us(const std::string& a, const std::string& b) {
+  using clock = std::chrono::steady_clock;
+  int n = 0;
+  const auto start = clock::now();
+  double sink = 0;
+  while (clock::now() - start < std::chrono::milliseconds(300)) {
+    for (int k = 0; k < 100; ++k, ++n) sink += matching::similarity_ratio(a, b);
+  }
+  benchmark::DoNotOptimize(sink);
+  return std::chrono::duration<double, std::micro>(clock::now() - start).count() / n;
+}
+
+// Times difflib on the same pairs and prints both figures.
+void compare_with_difflib() {
+  if (std::system("python3 -c 'import difflib' >/dev/null 2>&1") != 0) {
+    std::printf("python3 not available: difflib not timed\n");
+    return;
+  }
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("velmora_ratio_bench_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto script = dir / "time.py";
+  const auto pairs = dir / "pairs.txt";
+  const auto result = dir / "us.txt";
+  std::ofstream(script)
+      << "import sys, difflib, timeit\n"
+         "for line in open(sys.argv[1]):\n"
+         "    a, b = (bytes.fromhex(h).decode('utf-8') for h in line.split())\n"
+         "    t = timeit.Timer(lambda: difflib.SequenceMatcher(None, a, b).ratio())\n"
+         "    n, _ = t.autorange()\n"
+         "    print(min(t.repeat(3, n)) / n * 1e6)\n";
+  const int lengths[] = {20, 200, 2000};
+  {
+    std::ofstream out(pairs);
+    for (int len : lengths) {
+      const auto [a, b] = ratio_pair(len);
+      out << hex(a) << ' ' << hex(b) << '\n';
+    }
+  }
+  const std::string cmd =
+      "python3 '" + script.string() + "' '" + pairs.string() + "' > '" + result.string() + "'";
+  if (std::system(cmd.c_str()) == 0) {
+    std::ifstream in(result);
+    for (int len : lengths) {
+      double py = 0;
+      in >> py;
+      const auto [a, b] = ratio_pair(len);
+      const double ours = our_ratio_us(a, b);
+      std::printf("ratio %4d chars: velmora %8.3f us, difflib %8.3f us, %.1fx faster\n", len, ours,
+                  py, py / ours);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  compare_with_difflib();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
