@@ -238,6 +238,45 @@ TEST(Alignment, FastMatchesPlainLoopOnRandomSheets) {
   }
 }
 
+// Long rows (popular characters, bucket counts past 255) and longer sheets with many duplicate
+// rows, where searches run far before the first similar or equal pair.
+TEST(Alignment, FastMatchesPlainLoopOnLongRowsAndLongerSheets) {
+  std::mt19937 rng(2026);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto long_text = [&] {
+    std::string t(static_cast<std::size_t>(pick(180, 700)), 'a');
+    for (char& c : t) c = "aaaab c"[pick(0, 6)];
+    return t;
+  };
+  const double thresholds[] = {0.3, 0.6, 0.9, 0.97};
+  for (int round = 0; round < 160; ++round) {
+    const bool long_rows = round % 2 == 0;
+    Rows pool;
+    for (int k = 0; k < (long_rows ? 4 : 30); ++k) {
+      if (long_rows) {
+        pool.push_back(long_text());
+      } else {
+        std::string t;
+        for (int c = pick(3, 10); c > 0; --c) t += "abcdxy東京"[pick(0, 5)];
+        pool.push_back(t);
+      }
+    }
+    Rows l1, l2;
+    const int rows = long_rows ? pick(1, 10) : pick(50, 300);
+    for (int r = 0; r < rows; ++r)
+      l1.push_back(pool[static_cast<std::size_t>(pick(0, static_cast<int>(pool.size()) - 1))]);
+    for (int r = 0; r < rows; ++r)
+      l2.push_back(pool[static_cast<std::size_t>(pick(0, static_cast<int>(pool.size()) - 1))] +
+                   (pick(0, 3) == 0 ? "z" : ""));
+    const double threshold = thresholds[round % std::size(thresholds)];
+    const NaiveRun naive = naive_align(l1, l2, threshold);
+    std::vector<int> flags;
+    ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
+        << "round " << round;
+    ASSERT_EQ(flags, naive.flags) << "round " << round;
+  }
+}
+
 TEST(Alignment, StepsConsumeEveryRowOnceInOrder) {
   SheetMaker maker(99);
   for (int round = 0; round < 2000; ++round) {
