@@ -51,6 +51,29 @@ Archive open_archive(std::string_view bytes, const std::string& file) {
 
 }  // namespace
 
+struct ZipPackage::OpenArchive {
+  Archive archive;
+};
+
+ZipPackage::~ZipPackage() = default;
+
+std::unique_ptr<ZipPackage::OpenArchive> ZipPackage::borrow() const {
+  {
+    std::lock_guard lock(idle_mutex_);
+    if (!idle_.empty()) {
+      auto a = std::move(idle_.back());
+      idle_.pop_back();
+      return a;
+    }
+  }
+  return std::make_unique<OpenArchive>(OpenArchive{open_archive(bytes_, file_)});
+}
+
+void ZipPackage::give_back(std::unique_ptr<OpenArchive> archive) const {
+  std::lock_guard lock(idle_mutex_);
+  idle_.push_back(std::move(archive));
+}
+
 std::string ZipPackage::normalise(std::string_view name) {
   std::string out;
   out.reserve(name.size());
@@ -72,14 +95,16 @@ ZipPackage::ZipPackage(std::string_view bytes, std::string file)
   }
   // libzip reads zero bytes as an empty archive.
   if (bytes.empty()) throw Error(file_ + ": empty file, not a zip package (an .xlsx file is one)");
-  Archive archive = open_archive(bytes_, file_);
-  zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  auto opened = std::make_unique<OpenArchive>(OpenArchive{open_archive(bytes_, file_)});
+  zip_t* archive = opened->archive.get();
+  zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
     if (name == nullptr) continue;
     auto index = static_cast<std::uint64_t>(i);
     if (index_.emplace(normalise(name), index).second) names_.emplace(index, name);
   }
+  idle_.push_back(std::move(opened));
 }
 
 std::optional<std::string> ZipPackage::find(std::string_view part) const {
@@ -94,17 +119,18 @@ void ZipPackage::stream(std::string_view part,
   auto it = index_.find(normalise(part));
   const std::string where = file_ + ": " + std::string(part);
   if (it == index_.end()) throw Error(where + ": part missing from the package");
-  Archive archive = open_archive(bytes_, file_);
+  std::unique_ptr<OpenArchive> borrowed = borrow();
+  zip_t* archive = borrowed->archive.get();
   zip_stat_t st;
   zip_stat_init(&st);
-  if (zip_stat_index(archive.get(), it->second, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+  if (zip_stat_index(archive, it->second, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
       st.size > kMaxPartBytes) {
     throw Error(where + ": inflates to " + std::to_string(st.size) +
                 " bytes, more than the reader's limit of 2 GiB per part");
   }
-  MemberFile member(zip_fopen_index(archive.get(), it->second, 0));
+  MemberFile member(zip_fopen_index(archive, it->second, 0));
   if (!member) {
-    zip_error_t* e = zip_get_error(archive.get());
+    zip_error_t* e = zip_get_error(archive);
     int code = zip_error_code_zip(e);
     if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) {
       throw Error(where + ": encrypted zip member");
@@ -129,6 +155,8 @@ void ZipPackage::stream(std::string_view part,
     }
     sink(buffer.data(), static_cast<std::size_t>(n));
   }
+  member.reset();
+  give_back(std::move(borrowed));
 }
 
 std::string ZipPackage::read(std::string_view part) const {

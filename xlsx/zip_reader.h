@@ -4,10 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // Read access to the members of a zip package held in memory.
 //
@@ -44,11 +47,24 @@ class ZipPackage {
   static std::string normalise(std::string_view name);
 
  private:
+  struct OpenArchive;
+  // Archives opened over the bytes and not in use. A stream borrows one, so that each thread has
+  // its own handle while the central directory is read only as often as streams overlap.
+  std::unique_ptr<OpenArchive> borrow() const;
+  void give_back(std::unique_ptr<OpenArchive> archive) const;
+
   std::string_view bytes_;
   std::string file_;
   std::unordered_map<std::string, std::uint64_t> index_;  // normalised name -> member index
   std::unordered_map<std::uint64_t, std::string> names_;  // member index -> stored name
   mutable std::atomic<std::uint64_t> total_inflated_{0};
+  mutable std::mutex idle_mutex_;
+  mutable std::vector<std::unique_ptr<OpenArchive>> idle_;
+
+ public:
+  ~ZipPackage();
+  ZipPackage(const ZipPackage&) = delete;
+  ZipPackage& operator=(const ZipPackage&) = delete;
 };
 
 }  // namespace xlsx
