@@ -79,6 +79,33 @@ std::size_t shared_characters(const char32_t* x, std::size_t m, const char32_t* 
   return shared;
 }
 
+// Similarity results of one anchor row against rows of the other side, kept while the anchor
+// stays the same.
+class Memo {
+ public:
+  void anchor(int row, int other_rows) {
+    if (row == anchor_) return;
+    for (int t : touched_) known_[static_cast<std::size_t>(t)] = -1;
+    touched_.clear();
+    known_.resize(static_cast<std::size_t>(other_rows), -1);
+    anchor_ = row;
+  }
+  template <class F>
+  bool get(int other, F&& compute) {
+    std::int8_t& k = known_[static_cast<std::size_t>(other)];
+    if (k < 0) {
+      k = compute() ? 1 : 0;
+      touched_.push_back(other);
+    }
+    return k == 1;
+  }
+
+ private:
+  int anchor_ = -1;
+  std::vector<std::int8_t> known_;
+  std::vector<int> touched_;
+};
+
 class Aligner {
  public:
   Aligner(const std::vector<std::string>& l1, const std::vector<std::string>& l2, double threshold)
@@ -112,9 +139,17 @@ class Aligner {
     // 0 or less admits every pair, so the first comparison holds the candidate.
     if (!(threshold_ < 1.0)) return decide(a, b, {-1, -1}, flag_out);
     if (threshold_ <= 0.0) return decide(a, b, {a, b}, flag_out);
+    row_memo_.anchor(a, max2);
+    col_memo_.anchor(b, max1);
     for (long k = 1; k <= length; ++k) {
       const Pair p = visited(a, b, flg, k);
-      if (similar(p.left, p.right)) return decide(a, b, p, flag_out);
+      // Every visited pair keeps the left anchor or the right anchor; the next search usually
+      // keeps one of them too and meets the same pairs again.
+      Memo& memo = p.left == a ? row_memo_ : col_memo_;
+      const int other = p.left == a ? p.right : p.left;
+      if (memo.get(other, [&] { return similar(p.left, p.right); })) {
+        return decide(a, b, p, flag_out);
+      }
     }
     return decide(a, b, {-1, -1}, flag_out);
   }
@@ -151,6 +186,8 @@ class Aligner {
   RowIndex rows_;
   double threshold_;
   RatioEngine engine_;
+  Memo row_memo_;  // left anchor against right rows
+  Memo col_memo_;  // right anchor against left rows
 };
 
 }  // namespace
