@@ -65,7 +65,7 @@ xlsx::Font bold_only() {
 }
 
 // One run of the program on the steps fixture; the report read back and its raw sheet parts.
-struct Run {
+struct ReportRun {
   fs::path dir;
   fs::path input;
   fs::path report;
@@ -79,8 +79,8 @@ struct Run {
   const xlsx::Worksheet& detail() const { return wb.sheet(1); }
 };
 
-Run run_steps(const std::string& tag, std::vector<std::string> extra_args) {
-  Run run;
+ReportRun run_steps(const std::string& tag, std::vector<std::string> extra_args) {
+  ReportRun run;
   run.dir = e2e::fresh_folder(tag);
   run.input = run.dir / "steps.xlsx";
   run.report = run.dir / "report.xlsx";
@@ -98,7 +98,7 @@ Run run_steps(const std::string& tag, std::vector<std::string> extra_args) {
 
 class ReportEndToEnd : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { run_ = new Run(run_steps("report", {})); }
+  static void SetUpTestSuite() { run_ = new ReportRun(run_steps("report", {})); }
   static void TearDownTestSuite() {
     fs::remove_all(run_->dir);
     delete run_;
@@ -108,9 +108,9 @@ class ReportEndToEnd : public ::testing::Test {
     ASSERT_EQ(run_->result.status, 0) << run_->result.err;
     ASSERT_EQ(run_->wb.sheet_count(), 2u);
   }
-  static Run* run_;
+  static ReportRun* run_;
 };
-Run* ReportEndToEnd::run_ = nullptr;
+ReportRun* ReportEndToEnd::run_ = nullptr;
 
 TEST_F(ReportEndToEnd, DetailRowsForPairLeftOnlyAndRightOnlySteps) {
   const auto& d = run_->detail();
@@ -221,7 +221,9 @@ TEST_F(ReportEndToEnd, DetailStylesCopyThemeColoursAndMarkChanges) {
     const auto& s = style_at(d, m.ref);
     EXPECT_EQ(s.fill, marked) << m.ref;
     EXPECT_EQ(s.font, bold_only()) << m.ref;
-    if (m.supplied) EXPECT_EQ(s.alignment, shrink) << m.ref;
+    if (m.supplied) {
+      EXPECT_EQ(s.alignment, shrink) << m.ref;
+    }
   }
   // Unchanged merged cells are not marked.
   EXPECT_NE(style_at(d, "W5").fill, marked);
@@ -359,7 +361,7 @@ TEST(ReportTargetColumns, FlagPartDecidesTheFlag) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.colsstr);
-    Run run = run_steps("targets", {"-d", c.colsstr});
+    ReportRun run = run_steps("targets", {"-d", c.colsstr});
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     const auto& d = run.detail();
     expect_cells(d, {{"B6", c.b6},
