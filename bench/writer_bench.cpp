@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "xlsx/workbook.h"
 #include "xlsx/writer.h"
@@ -56,6 +57,14 @@ xlsx::Workbook make_book(int rows, int cols) {
   return book;
 }
 
+// Resident memory now, in MB.
+double resident_mb() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 void BM_write_million_cells(benchmark::State& state) {
   const int rows = 50'000, cols = 20;
   const xlsx::Workbook book = make_book(rows, cols);
@@ -68,6 +77,8 @@ void BM_write_million_cells(benchmark::State& state) {
     return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
   };
+  // The model's own memory; the peak minus this is what writing adds.
+  state.counters["model_rss_MB"] = resident_mb();
   const double cpu_before = cpu_seconds();
   for (auto _ : state) {
     xlsx::write_workbook(book, path);
