@@ -8,7 +8,8 @@
 //   W2 the same at threshold 0.9
 //   W3 1 000 rows a side, no two rows alike, threshold 0.5
 //   W4 100 000 rows a side, identical but 50 edits, threshold 0.5
-// The plain loop (alg() called step by step) runs once on W1-W3 for scale.
+//   W3 rows shaped alike: 1 000 rows a side of the same shape, none reaching threshold 0.9
+// The plain loop (alg() called step by step) runs once on each for scale.
 
 #include <benchmark/benchmark.h>
 
@@ -154,6 +155,11 @@ const std::vector<Workload>& workloads() {
     v.push_back({"W3", w3.first, w3.second, 0.5});
     auto w4 = edited_sheets(100000, 50, 4);
     v.push_back({"W4", w4.first, w4.second, 0.5});
+    // W3 with rows shaped alike (same columns, digits, dates): the cheap bounds rarely rule a
+    // pair out, so most of the million comparisons compute a ratio.
+    auto w3s = edited_sheets(2000, 0, 5);
+    v.push_back({"W3 rows shaped alike, 0.9", Rows(w3s.first.begin(), w3s.first.begin() + 1000),
+                 Rows(w3s.first.begin() + 1000, w3s.first.end()), 0.9});
     return v;
   }();
   return w;
@@ -170,7 +176,7 @@ void BM_Align(benchmark::State& state) {
   state.SetLabel(w.name);
   for (auto _ : state) benchmark::DoNotOptimize(matching::align(w.l1, w.l2, w.threshold));
 }
-BENCHMARK(BM_Align)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Align)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The loop of alg() calls, visiting every pair: for scale, once.
 void BM_PlainLoop(benchmark::State& state) {
@@ -188,7 +194,7 @@ void BM_PlainLoop(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_PlainLoop)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 std::string hex(const std::string& s) {
   std::string out;

@@ -9,6 +9,7 @@
 namespace matching {
 
 double similarity_ratio(std::string_view a, std::string_view b) {
+  if (a == b) return 1.0;  // every character matches
   const std::vector<char32_t> ca = decode_utf8(a);
   const std::vector<char32_t> cb = decode_utf8(b);
   RatioEngine engine;
