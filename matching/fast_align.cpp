@@ -17,8 +17,11 @@
 // - without an equal pair, the length of a search is min(2*R2 - 1, 2*R1) comparisons from flag 0
 //   and min(2*R1 - 1, 2*R2) from flag 1, and only the first similar pair in visiting order
 //   matters, so ratios are computed in that order until one reaches the threshold;
-// - a ratio is computed only when two upper bounds of it reach the threshold: the length bound
-//   2*min(m, n) / (m + n) and the bound of the characters both texts share.
+// - a ratio is computed only when its upper bounds reach the threshold: the length bound
+//   2*min(m, n) / (m + n), then bucketed character counts, then the characters both texts share;
+// - results for the pairs of an anchor row are kept while the anchor stays, since consecutive
+//   searches usually share one anchor.
+// Row texts are stripped, hashed and interned once; code points are decoded once per row.
 
 namespace matching {
 
