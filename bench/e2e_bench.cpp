@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +78,14 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// CPU seconds of the whole process, worker threads included: on a busy shared machine this
+// shows the work of a stage where the wall clock also shows the wait.
+double process_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 void BM_EndToEnd(benchmark::State& state) {
   const fs::path input = input_workbook();
   const fs::path output = fs::temp_directory_path() / "velmora_e2e_bench_report.xlsx";
@@ -105,26 +114,33 @@ void BM_Stages(benchmark::State& state) {
   const fs::path input = input_workbook();
   const fs::path output = fs::temp_directory_path() / "velmora_e2e_bench_stages.xlsx";
   double read = 0, texts = 0, alignment = 0, detail = 0, save = 0;
+  double read_cpu = 0, detail_cpu = 0, save_cpu = 0;
   for (auto _ : state) {
     auto t = std::chrono::steady_clock::now();
+    double c = process_cpu_seconds();
     xlsx::Workbook sb = xlsx::read_workbook(input);
     read += seconds_since(t);
+    read_cpu += process_cpu_seconds() - c;
     const auto& ws1 = *sb.find_sheet("L");
     const auto& ws2 = *sb.find_sheet("R");
     matching::set_target_columns("");
 
     t = std::chrono::steady_clock::now();
+    c = process_cpu_seconds();
     std::vector<std::string> l1, l2;
     l1.reserve(ws1.max_row());
     l2.reserve(ws2.max_row());
     for (int r = 1; r <= ws1.max_row(); ++r) l1.push_back(matching::gt(ws1, r, ws1.max_col()));
     for (int r = 1; r <= ws2.max_row(); ++r) l2.push_back(matching::gt(ws2, r, ws2.max_col()));
     const double texts_once = seconds_since(t);
+    const double texts_cpu = process_cpu_seconds() - c;
     texts += texts_once;
 
     t = std::chrono::steady_clock::now();
+    c = process_cpu_seconds();
     const auto steps = matching::align(l1, l2, 0.1);
     const double alignment_once = seconds_since(t);
+    const double alignment_cpu = process_cpu_seconds() - c;
     alignment += alignment_once;
     benchmark::DoNotOptimize(steps.data());
 
@@ -134,14 +150,18 @@ void BM_Stages(benchmark::State& state) {
     twb.theme_xml = sb.theme_xml;
     auto& tws = twb.add_sheet(std::string(report::detail_sheet_title));
     t = std::chrono::steady_clock::now();
+    c = process_cpu_seconds();
     report::cr_ws(tws, ws1, ws2, input.string(), "L", "R", 0.1);
     detail += seconds_since(t) - texts_once - alignment_once;
+    detail_cpu += process_cpu_seconds() - c - texts_cpu - alignment_cpu;
     report::write_result_row(ws, "L", "R");
     report::write_summary_tail(ws, 0.0, 0.1, matching::process_state().diffstr2);
 
     t = std::chrono::steady_clock::now();
+    c = process_cpu_seconds();
     xlsx::write_workbook(twb, output);
     save += seconds_since(t);
+    save_cpu += process_cpu_seconds() - c;
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["read_s"] = read / n;
@@ -149,6 +169,9 @@ void BM_Stages(benchmark::State& state) {
   state.counters["alignment_s"] = alignment / n;
   state.counters["detail_rows_s"] = detail / n;
   state.counters["save_s"] = save / n;
+  state.counters["read_cpu_s"] = read_cpu / n;
+  state.counters["detail_rows_cpu_s"] = detail_cpu / n;
+  state.counters["save_cpu_s"] = save_cpu / n;
   fs::remove(output);
 }
 BENCHMARK(BM_Stages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
