@@ -32,6 +32,7 @@ std::vector<std::string> log_messages(const fs::path& dir) {
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    cwd_ = fs::current_path();
     dir_ = fs::temp_directory_path() /
            ("velmora_run_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -53,6 +54,7 @@ class RunTest : public ::testing::Test {
     xlsx::write_workbook(wb, book_);
   }
   void TearDown() override {
+    fs::current_path(cwd_);
     if (saved_tmpdir_.empty()) {
       unsetenv("TMPDIR");
     } else {
@@ -70,6 +72,7 @@ class RunTest : public ::testing::Test {
     state.lfname2.clear();
   }
 
+  fs::path cwd_;
   fs::path dir_;
   std::string saved_tmpdir_;
   std::string book_;
@@ -178,7 +181,6 @@ TEST_F(RunTest, EachOutcomeReturnsItsTextAndLogsItsSteps) {
 
 TEST_F(RunTest, ProgressRisesToOneAndTheOutputPathComesBackAsPassed) {
   std::vector<double> seen;
-  const fs::path cwd = fs::current_path();
   fs::current_path(dir_);
   const std::string out = "./report.xlsx";
   EXPECT_EQ(job::velmora(out, book_, "A", "B", 0.1, "", [&](double f) { seen.push_back(f); }), out);
@@ -187,7 +189,6 @@ TEST_F(RunTest, ProgressRisesToOneAndTheOutputPathComesBackAsPassed) {
   for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_LE(seen[k - 1], seen[k]) << k;
   EXPECT_GE(seen.front(), 0.0);
   EXPECT_TRUE(fs::exists(dir_ / "report.xlsx"));
-  fs::current_path(cwd);
 }
 
 }  // namespace
