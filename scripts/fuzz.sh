@@ -9,7 +9,7 @@ target="$build/xlsx/xlsx_reader_fuzz"
 [ -x "$target" ] || { echo "no fuzz target at $target (build xlsx_reader_fuzz first)" >&2; exit 1; }
 work="$build/fuzz"
 mkdir -p "$work/corpus" "$work/artifacts"
-seeds=("$work/corpus" tests/fixtures)
+seeds=("$work/corpus" xlsx/fuzz/seeds tests/fixtures)
 if [ -d ../shared/corpus ]; then seeds+=(../shared/corpus); fi
 exec "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 \
   -artifact_prefix="$work/artifacts/" "${seeds[@]}"
