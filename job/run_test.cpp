@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,7 @@ class RunTest : public ::testing::Test {
   void SetUp() override {
     cwd_ = fs::current_path();
     dir_ = fs::temp_directory_path() /
-           ("velmora_run_" +
+           ("velmora_run_" + std::to_string(getpid()) + "_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
