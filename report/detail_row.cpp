@@ -37,7 +37,7 @@ class RowSink {
   // REQUIRES: ascending columns while appending.
   xlsx::Cell& cell(int col) {
     if (!appending_ || col < 1 || col > xlsx::kMaxColumns) return tws_.cell(ridx_, col);
-    row_.cells.push_back(xlsx::Cell{col, {}, 0});
+    row_.cells.push_back(xlsx::Cell{{}, col, 0});
     return row_.cells.back();
   }
 

@@ -71,7 +71,7 @@ Cell& Worksheet::cell(int row, int col) {
   max_row_ = std::max(max_row_, row);
   max_col_ = std::max(max_col_, col);
   if (cells.empty() || cells.back().col < col) {
-    cells.push_back(Cell{col, {}, 0});
+    cells.push_back(Cell{{}, col, 0});
     return cells.back();
   }
   if (static_cast<std::size_t>(col) <= cells.size() && cells[col - 1].col == col) {
@@ -79,7 +79,7 @@ Cell& Worksheet::cell(int row, int col) {
   }
   auto it = lower_bound_by(cells, col, [](const Cell& c) { return c.col; });
   if (it != cells.end() && it->col == col) return *it;
-  return *cells.insert(it, Cell{col, {}, 0});
+  return *cells.insert(it, Cell{{}, col, 0});
 }
 
 void Worksheet::add_row(Row row) {

@@ -12,9 +12,11 @@
 
 namespace xlsx {
 
+// The value comes first so that the two 4-byte members share the variant's tail: 48 bytes
+// instead of 56, which matters at millions of cells.
 struct Cell {
-  int col = 0;
   CellValue value;
+  int col = 0;
   std::uint32_t style = 0;  // id in the workbook's StyleTable; 0 = no style
 };
 

@@ -118,11 +118,11 @@ TEST_F(Save, CellsBeyondTheSheetLimitsFailBeforeAnythingIsWritten) {
   const Case cases[] = {
       {"row",
        [](Worksheet& ws) {
-         ws.add_row(Row{kMaxRows + 1, std::nullopt, {Cell{1, 1.0, 0}}});
+         ws.add_row(Row{kMaxRows + 1, std::nullopt, {Cell{1.0, 1, 0}}});
        }},
       {"column",
        [](Worksheet& ws) {
-         ws.add_row(Row{5, std::nullopt, {Cell{kMaxColumns + 1, 1.0, 0}}});
+         ws.add_row(Row{5, std::nullopt, {Cell{1.0, kMaxColumns + 1, 0}}});
        }},
       {"hyperlink",
        [](Worksheet& ws) {
