@@ -114,6 +114,17 @@ bool differs(const std::optional<std::string>& b, const std::optional<std::strin
   return b.has_value() != c.has_value() || (b && *b != *c);
 }
 
+// The cells a detail row ends up with once the frame has filled its gutters: the metadata
+// cells A and D to G, B and C for the sides present and H for a pair, the four gutters, and a
+// block per side plus the merged block. Reserving exactly this keeps a long sheet from carrying
+// unused capacity in every row, and the frame from ever growing a row.
+std::size_t detail_row_width(const DetailLayout& g, bool has_left, bool has_right) {
+  const int sides = int{has_left} + int{has_right};
+  const int metadata = 5 + sides + int{has_left && has_right};
+  constexpr int gutters = 4;
+  return static_cast<std::size_t>(metadata + gutters + g.cmax * (sides + 1));
+}
+
 }  // namespace
 
 std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax) {
@@ -176,7 +187,7 @@ void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
     h = matching::two_decimal(x ? matching::similarity_ratio(*b, *c) : 1.0);
   }
 
-  RowSink sink(tws, ridx, true, static_cast<std::size_t>(g.eidx3 + 1));
+  RowSink sink(tws, ridx, true, detail_row_width(g, has_left, has_right));
   auto metadata = [&](int col) -> xlsx::Cell& {
     xlsx::Cell& cell = sink.cell(col);
     cell.style = memo.aligned_left_top(cell.style);

@@ -49,6 +49,8 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
   progress(alignment_share);
 
   StyleMemo memo(tws);
+  // One row per step below the four heading rows, which come last and go in front.
+  tws.reserve_rows(steps.size() + first_detail_row - 1);
   int r = first_detail_row;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     write_detail_row(ws1, ws2, steps[k], g, r, tws, memo);

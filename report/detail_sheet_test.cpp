@@ -210,6 +210,23 @@ TEST_F(DetailSheetTest, RowsFollowTheAlignmentAcrossDifferentWidths) {
   EXPECT_EQ(tws.tables().at(0).ref, "A4:Y8");
 }
 
+// A detail row is built once at the width the frame leaves it with: a row that has to grow
+// later copies all its cells, and spare room in every row adds up over a long sheet.
+TEST_F(DetailSheetTest, DetailRowsNeitherGrowNorKeepSpareRoom) {
+  put_row(ws1, 1, {text("head"), text("x")});
+  put_row(ws1, 2, {text("gone"), text("zzz")});
+  put_row(ws2, 1, {text("head"), text("x")});
+  put_row(ws2, 2, {text("new"), text("qqqqqq")});
+  const xlsx::Worksheet& tws = build(0.9);
+  ASSERT_EQ(tws.max_row(), 7);          // a pair, then a row from each side alone
+  EXPECT_EQ(tws.value(5, 17), num(1));  // the right row number beside the left one
+  for (int r = 5; r <= 7; ++r) {
+    const xlsx::Row* row = tws.find_row(r);
+    ASSERT_NE(row, nullptr) << r;
+    EXPECT_EQ(row->cells.capacity(), row->cells.size()) << r;
+  }
+}
+
 TEST_F(DetailSheetTest, TableNamesKeepCountingAcrossRuns) {
   put_row(ws1, 1, {text("a")});
   put_row(ws2, 1, {text("a")});

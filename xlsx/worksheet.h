@@ -114,6 +114,8 @@ class Worksheet {
   // Appends a whole row, for readers that build rows in order. REQUIRES: no row with this index
   // yet.
   void add_row(Row row);
+  // Room for `n` rows in all, for writers that know the length of the sheet up front.
+  void reserve_rows(std::size_t n) { rows_.reserve(n); }
 
   // Columns (1-based), default column width and row heights.
   const std::map<int, ColumnDimension>& columns() const { return columns_; }
