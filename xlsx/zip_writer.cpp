@@ -172,24 +172,16 @@ void FileSink::write(const char* data, std::size_t size) {
     buf_.append(data, size);
     return;
   }
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      throw Error(name_ + ": cannot write: " +
-                  (err == ENOSPC ? std::string("the disk is full") : std::strerror(err)));
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  write_through(data, size);
 }
 
 void FileSink::flush() {
   std::string pending;
   pending.swap(buf_);
-  const char* data = pending.data();
-  std::size_t size = pending.size();
+  write_through(pending.data(), pending.size());
+}
+
+void FileSink::write_through(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {

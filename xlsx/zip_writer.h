@@ -39,6 +39,9 @@ class FileSink : public ZipSink {
   void flush();
 
  private:
+  // Hands bytes to the descriptor, past interrupted and partial writes.
+  void write_through(const char* data, std::size_t size);
+
   int fd_;
   std::string name_;
   std::string buf_;
