@@ -18,7 +18,7 @@ std::uint32_t& slot(std::vector<std::uint32_t>& memo, std::uint32_t id) {
 
 // The sheet lends its workbook's style table read-only; the table itself is the workbook's
 // mutable member, and interning into it is what every styling call of the sheet does anyway.
-StyleMemo::StyleMemo(xlsx::Worksheet& tws) : to_(const_cast<xlsx::StyleTable&>(tws.styles())) {}
+StyleMemo::StyleMemo(xlsx::Worksheet& tws) : to_(tws.styles()) {}
 
 template <class Change>
 std::uint32_t StyleMemo::restyle(Ids& memo, std::uint32_t current, Change&& change) {

@@ -89,6 +89,8 @@ class Worksheet {
   bool has_style(int row, int col) const { return style_id(row, col) != 0; }
   const Style& style(int row, int col) const { return styles_->get(style_id(row, col)); }
   const StyleTable& styles() const { return *styles_; }
+  // The workbook's style table, for writers that intern styles once and assign ids directly.
+  StyleTable& styles() { return *styles_; }
 
   // Extent over every stored cell (a cell with only a style counts); (1, 1) for an empty sheet.
   int max_row() const { return max_row_; }
