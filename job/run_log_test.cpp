@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "job/log_folder_test_fixture.h"
 #include "matching/process_state.h"
 
 namespace {
@@ -32,40 +33,12 @@ void write_lines(const fs::path& file, int count, bool last_break = true) {
   }
 }
 
-// Each test starts a fresh process state with the temporary directory pointed at its own folder.
-class RunLogTest : public ::testing::Test {
+// Each test starts a fresh run log in its own temporary directory.
+class RunLogTest : public job::LogFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velmora_run_log_" + std::to_string(getpid()) + "_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    const char* old = std::getenv("TMPDIR");
-    if (old != nullptr) saved_tmpdir_ = old;
-    setenv("TMPDIR", dir_.c_str(), 1);
-    reset_state();
-  }
-  void TearDown() override {
-    if (saved_tmpdir_.empty()) {
-      unsetenv("TMPDIR");
-    } else {
-      setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
-    }
-    reset_state();
-    fs::remove_all(dir_);
-  }
-  static void reset_state() {
-    auto& state = matching::process_state();
-    state.llines = -1;
-    state.lfname1.clear();
-    state.lfname2.clear();
-  }
+  RunLogTest() : LogFolderTest("velmora_run_log_") {}
   fs::path log() const { return dir_ / "velmora.log"; }
   fs::path old_log() const { return dir_ / "velmora_old.log"; }
-
-  fs::path dir_;
-  std::string saved_tmpdir_;
 };
 
 TEST_F(RunLogTest, WritesTimeZeroFilledCallerLineAndMessageUnchanged) {
@@ -128,7 +101,7 @@ TEST_F(RunLogTest, LogThatCannotBeCountedRotatesAfterTheFirstLine) {
       {"not valid text", "ok\n\xff\xfe broken\n"},
   };
   for (const auto& c : cases) {
-    reset_state();
+    reset_log_state();
     fs::remove(old_log());
     std::ofstream(log(), std::ios::binary) << c.content;
     job::dlog("-, next");
@@ -167,7 +140,7 @@ TEST_F(RunLogTest, NoUsableTemporaryDirectoryIsSilent) {
   job::dlog("-, still nowhere");
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
   std::ofstream(dir_ / "a_file") << "x";
-  reset_state();
+  reset_log_state();
   setenv("TMPDIR", (dir_ / "a_file").c_str(), 1);
   job::dlog("-, nowhere");
   EXPECT_TRUE(fs::is_regular_file(dir_ / "a_file"));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "job/log_folder_test_fixture.h"
 #include "matching/process_state.h"
 #include "xlsx/workbook.h"
 #include "xlsx/writer.h"
@@ -30,19 +31,13 @@ std::vector<std::string> log_messages(const fs::path& dir) {
   return out;
 }
 
-class RunTest : public ::testing::Test {
+class RunTest : public job::LogFolderTest {
  protected:
+  RunTest() : LogFolderTest("velmora_run_") {}
+
   void SetUp() override {
     cwd_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("velmora_run_" + std::to_string(getpid()) + "_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    const char* old = std::getenv("TMPDIR");
-    if (old != nullptr) saved_tmpdir_ = old;
-    setenv("TMPDIR", dir_.c_str(), 1);
-    fresh_log();
+    LogFolderTest::SetUp();
 
     xlsx::Workbook wb;
     auto& a = wb.add_sheet("A");
@@ -56,26 +51,15 @@ class RunTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(cwd_);
-    if (saved_tmpdir_.empty()) {
-      unsetenv("TMPDIR");
-    } else {
-      setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
-    }
-    fresh_log();
-    fs::remove_all(dir_);
+    LogFolderTest::TearDown();
   }
   // The log starts over in the test's folder, as in a new process.
   void fresh_log() {
     fs::remove(dir_ / "velmora.log");
-    auto& state = matching::process_state();
-    state.llines = -1;
-    state.lfname1.clear();
-    state.lfname2.clear();
+    reset_log_state();
   }
 
   fs::path cwd_;
-  fs::path dir_;
-  std::string saved_tmpdir_;
   std::string book_;
 };
 
