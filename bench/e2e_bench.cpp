@@ -13,8 +13,10 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "job/heap_pages.h"
 #include "matching/alignment.h"
 #include "matching/process_state.h"
 #include "matching/target_columns.h"
@@ -33,14 +35,22 @@ namespace fs = std::filesystem;
 constexpr int rows = 100000;
 constexpr int cols = 20;
 
+// A label and a number as one text. (Appending keeps GCC 12 from a false -Wrestrict warning on
+// "literal" + std::string at -O3.)
+std::string labelled(std::string_view label, int number) {
+  std::string text(label);
+  text += std::to_string(number);
+  return text;
+}
+
 void fill_row(xlsx::Worksheet& ws, int row, int key, std::uint32_t style, bool changed) {
-  ws.set_value(row, 1, "P-" + std::to_string(100000 + key));
-  ws.set_value(row, 2, "品目 " + std::to_string(key % 1013));
+  ws.set_value(row, 1, labelled("P-", 100000 + key));
+  ws.set_value(row, 2, labelled("品目 ", key % 1013));
   ws.set_value(row, 3, static_cast<std::int64_t>(key * 13 % 100000));
   ws.set_value(row, 4, key * 0.125);
   ws.set_value(row, 5, xlsx::Date{2020 + key % 6, 1 + key % 12, 1 + key % 28});
   for (int c = 6; c <= cols; ++c) {
-    ws.set_value(row, c, "v" + std::to_string((key * 31 + c) % 997));
+    ws.set_value(row, c, labelled("v", (key * 31 + c) % 997));
   }
   if (changed) ws.set_value(row, 3, std::string("改定"));
   ws.set_style_id(row, 1, style);
@@ -178,4 +188,12 @@ BENCHMARK(BM_Stages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Measure with the heap the program itself runs with.
+  job::restart_with_huge_heap_pages(argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

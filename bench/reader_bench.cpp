@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "job/heap_pages.h"
 #include "xlsx/reader.h"
 #include "xlsx/test_support/zip_parts.h"
 
@@ -119,4 +120,12 @@ BENCHMARK(BM_ReadWorkbook)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Measure with the heap the program itself runs with.
+  job::restart_with_huge_heap_pages(argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
