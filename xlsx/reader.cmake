@@ -1,6 +1,7 @@
 # The .xlsx reader: library xlsx_reader and its tests.
 add_library(xlsx_reader
   number_formats.cpp
+  plain_xml_scanner.cpp
   reader.cpp
   reader_layout.cpp
   reader_pipe.cpp
@@ -26,4 +27,5 @@ endif()
 velmora_test(xlsx_reader_cells_test SOURCES reader_cells_test.cpp LIBS xlsx_reader xlsx_test_support)
 velmora_test(xlsx_reader_package_test SOURCES reader_package_test.cpp LIBS xlsx_reader xlsx_test_support)
 velmora_test(xlsx_reader_styles_test SOURCES reader_styles_test.cpp LIBS xlsx_reader xlsx_test_support)
+velmora_test(xlsx_plain_xml_scanner_test SOURCES plain_xml_scanner_test.cpp LIBS xlsx_reader)
 velmora_test(xlsx_reader_fixtures_test SOURCES reader_fixtures_test.cpp LIBS xlsx_reader)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "xlsx/error.h"
+#include "xlsx/plain_xml_scanner.h"
 #include "xlsx/reader_pipe.h"
 #include "xlsx/reader_values.h"
 #include "xlsx/serial_date.h"
@@ -113,7 +114,12 @@ class SheetHandler : public XmlHandler {
   }
 
  private:
-  [[noreturn]] void fail(const std::string& message) const { reader_->fail(message); }
+  // Without the full parser attached, a fault hands the part over to it, which reports the fault
+  // with its line.
+  [[noreturn]] void fail(const std::string& message) const {
+    if (reader_ == nullptr) throw NotPlainXml{};
+    reader_->fail(message);
+  }
 
   void start_row(const XmlAttrs& attrs) {
     in_row_ = true;
@@ -329,6 +335,21 @@ class SheetHandler : public XmlHandler {
 }  // namespace
 
 void read_sheet(const SheetContext& context, const std::string& part, Worksheet& sheet) {
+  // Producers write worksheets in plain XML, which the scanner reads several times faster than
+  // the full parser. Anything else, every fault included, is read again from the start by the
+  // full parser.
+  const Worksheet blank = sheet;
+  try {
+    SheetHandler handler(context, sheet);
+    PlainXmlScanner scanner(handler);
+    stream_in_background(context.package, part, [&scanner](const char* data, std::size_t n) {
+      scanner.feed(data, n, false);
+    });
+    scanner.feed("", 0, true);
+    return;
+  } catch (const NotPlainXml&) {
+    sheet = blank;
+  }
   SheetHandler handler(context, sheet);
   XmlReader reader(handler, context.package.file(), part);
   handler.attach(&reader);
