@@ -12,12 +12,11 @@ namespace {
 
 constexpr std::string_view huge_pages = "glibc.malloc.hugetlb";
 
-// Huge pages for the heap; the heap grows in 64 MiB steps so each step is worth backing with
-// them; one arena, so the reading threads' cells land in the same huge-page heap.
+// Huge pages for the heap, which grows in 64 MiB steps so that each step is worth backing with
+// them. (One arena for all threads was tried: the two sheet readers then wait on each other.)
 constexpr std::string_view settings[] = {
     "glibc.malloc.hugetlb=1",
     "glibc.malloc.top_pad=67108864",
-    "glibc.malloc.arena_max=1",
 };
 
 bool names(std::string_view tunables, std::string_view setting) {

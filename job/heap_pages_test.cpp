@@ -9,14 +9,12 @@ TEST(HugePageTunables, AddsTheSettingsTheUserDoesNotName) {
     const char* current;
     std::string expected;
   };
-  const std::string ours =
-      "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864:glibc.malloc.arena_max=1";
+  const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864";
   const Case cases[] = {
       {nullptr, ours},
       {"", ours},
       {"glibc.malloc.check=3", "glibc.malloc.check=3:" + ours},
-      {"glibc.malloc.arena_max=4",
-       "glibc.malloc.arena_max=4:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"},
+      {"glibc.malloc.top_pad=0", "glibc.malloc.top_pad=0:glibc.malloc.hugetlb=1"},
       // A longer name that starts like one of ours is another setting.
       {"glibc.malloc.top_pad_x=1", "glibc.malloc.top_pad_x=1:" + ours},
       // Already restarted, or the user chose: no restart.

@@ -20,51 +20,71 @@ const xlsx::Formula sequence_formula{"=ROW() - 4"};
 
 xlsx::CellValue row_number(int row) { return static_cast<std::int64_t>(row); }
 
-// Where a row's cells go. Appending builds a new row left to right and hands it to the sheet in
-// one piece, which keeps a long sheet free of per-cell searches and inserts; otherwise cells are
+// Where a row's cells go. Appending builds a new row left to right and hands it over in one
+// piece, which keeps a long sheet free of per-cell searches and inserts; otherwise cells are
 // written into the sheet one by one, in any order.
 class RowSink {
  public:
+  // Into sheet `tws`: appending when `append` and the sheet has no row `ridx` yet.
   RowSink(xlsx::Worksheet& tws, int ridx, bool append, std::size_t expected = 0)
-      : tws_(tws), ridx_(ridx) {
+      : tws_(&tws), ridx_(ridx) {
     appending_ = append && ridx >= 1 && ridx <= xlsx::kMaxRows && tws.find_row(ridx) == nullptr;
-    if (appending_) {
-      row_.index = ridx;
-      row_.cells.reserve(expected);
-    }
+    if (appending_) start_row(expected);
   }
+  // Into a row of its own, which take() hands over.
+  RowSink(int ridx, std::size_t expected) : ridx_(ridx), appending_(true) { start_row(expected); }
 
-  // REQUIRES: ascending columns while appending.
+  // REQUIRES: ascending columns while appending. A row of its own takes any column; the sheet
+  // refuses one beyond XFD when the row is added.
   xlsx::Cell& cell(int col) {
-    if (!appending_ || col < 1 || col > xlsx::kMaxColumns) return tws_.cell(ridx_, col);
+    if (tws_ != nullptr && (!appending_ || col < 1 || col > xlsx::kMaxColumns)) {
+      return tws_->cell(ridx_, col);
+    }
     row_.cells.push_back(xlsx::Cell{{}, col, 0});
     return row_.cells.back();
   }
 
   // Hands an appended row to the sheet; a row left unfinished by an error is dropped.
   void commit() {
-    if (appending_ && !row_.cells.empty()) tws_.add_row(std::move(row_));
+    if (appending_ && tws_ != nullptr && !row_.cells.empty()) tws_->add_row(std::move(row_));
     appending_ = false;
   }
 
+  xlsx::Row take() { return std::move(row_); }
+
  private:
-  xlsx::Worksheet& tws_;
+  void start_row(std::size_t expected) {
+    row_.index = ridx_;
+    row_.cells.reserve(expected);
+  }
+
+  xlsx::Worksheet* tws_ = nullptr;
   int ridx_;
   bool appending_ = false;
   xlsx::Row row_;
 };
 
+// The style a copied cell ends up with, from style `current`: the source cell's facets when it
+// has a style, shrunk to fit when it took a supplied value, marked when it changed.
+std::uint32_t copied_style(std::uint32_t current, const xlsx::Worksheet& sws, const xlsx::Cell* sc,
+                           bool supplied, bool changed, StyleMemo& memo) {
+  if (sc != nullptr && sc->style != 0) current = memo.copied(current, sws.styles(), sc->style);
+  if (supplied) current = memo.shrunk_to_fit(current);
+  if (changed) current = memo.marked_changed(current);
+  return current;
+}
+
 // cpc onto a cell of the sink.
 void copy_cell(const xlsx::Worksheet& sws, int srow, int scol, xlsx::Cell& tc,
-               std::optional<std::string> value, StyleMemo& memo) {
+               std::optional<std::string> value, StyleMemo& memo, bool changed = false) {
   const xlsx::Cell* sc = sws.find(srow, scol);
-  if (value) {
+  const bool supplied = value.has_value();
+  if (supplied) {
     tc.value = std::move(*value);
   } else {
     tc.value = sc != nullptr ? sc->value : xlsx::CellValue{};
   }
-  if (sc != nullptr && sc->style != 0) tc.style = memo.copied(tc.style, sws.styles(), sc->style);
-  if (value) tc.style = memo.shrunk_to_fit(tc.style);
+  tc.style = copied_style(tc.style, sws, sc, supplied, changed, memo);
 }
 
 // The gutter before the block, then the block: a plain copy of the source row.
@@ -84,6 +104,23 @@ std::string merged_text(const xlsx::CellValue* left, const xlsx::CellValue* righ
   return out;
 }
 
+// What the merged block does with one column, given the left and the right value (either may
+// be absent for a one-sided row).
+struct MergedCell {
+  bool supplied;  // shows the merged text instead of a copied value
+  bool changed;   // marked as a difference
+};
+
+MergedCell merged_cell(const xlsx::CellValue* left, const xlsx::CellValue* right) {
+  if (left != nullptr && right != nullptr) {
+    const bool changed = !matching::values_equal(*left, *right);
+    return {changed, changed};
+  }
+  // A one-sided row marks every cell; an empty one keeps having no value.
+  const xlsx::CellValue& v = left != nullptr ? *left : *right;
+  return {xlsx::has_value(v), true};
+}
+
 void merged_block(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, RowSink& sink, int row1,
                   int row2, int col, int cmax, StyleMemo& memo) {
   const xlsx::Worksheet& src = ws1 != nullptr ? *ws1 : *ws2;
@@ -92,19 +129,10 @@ void merged_block(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, RowSin
   for (int c = 1; c <= cmax; ++c) {
     const xlsx::CellValue* left = ws1 != nullptr ? &ws1->value(row1, c) : nullptr;
     const xlsx::CellValue* right = ws2 != nullptr ? &ws2->value(row2, c) : nullptr;
+    const MergedCell m = merged_cell(left, right);
     std::optional<std::string> supplied;
-    bool changed = true;
-    if (left != nullptr && right != nullptr) {
-      changed = !matching::values_equal(*left, *right);
-      if (changed) supplied = merged_text(left, right);
-    } else {
-      // A one-sided row marks every cell; an empty one keeps having no value.
-      const xlsx::CellValue& v = left != nullptr ? *left : *right;
-      if (xlsx::has_value(v)) supplied = merged_text(left, right);
-    }
-    xlsx::Cell& tc = sink.cell(col + c - 1);
-    copy_cell(src, srow, c, tc, std::move(supplied), memo);
-    if (changed) tc.style = memo.marked_changed(tc.style);
+    if (m.supplied) supplied = merged_text(left, right);
+    copy_cell(src, srow, c, sink.cell(col + c - 1), std::move(supplied), memo, m.changed);
   }
   if (ws2 != nullptr) sink.cell(col + cmax).value = row_number(row2);
 }
@@ -124,6 +152,18 @@ std::size_t detail_row_width(const DetailLayout& g, bool has_left, bool has_righ
   constexpr int gutters = 4;
   return static_cast<std::size_t>(metadata + gutters + g.cmax * (sides + 1));
 }
+
+bool step_has_left(const matching::Step& step) {
+  return step.kind != matching::StepKind::right_only;
+}
+bool step_has_right(const matching::Step& step) {
+  return step.kind != matching::StepKind::left_only;
+}
+
+// Everything one step writes, into `sink`, left to right.
+void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                     const matching::Step& step, const DetailLayout& g, RowSink& sink,
+                     StyleMemo& memo);
 
 }  // namespace
 
@@ -171,11 +211,13 @@ void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Workshee
   merged_block(ws1, ws2, sink, row1, row2, col, cmax, memo);
 }
 
-void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                      const matching::Step& step, const DetailLayout& g, int ridx,
-                      xlsx::Worksheet& tws, StyleMemo& memo) {
-  const bool has_left = step.kind != matching::StepKind::right_only;
-  const bool has_right = step.kind != matching::StepKind::left_only;
+namespace {
+
+void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                     const matching::Step& step, const DetailLayout& g, RowSink& sink,
+                     StyleMemo& memo) {
+  const bool has_left = step_has_left(step);
+  const bool has_right = step_has_right(step);
   std::optional<std::string> b, c;
   if (has_left) b = joined_text(ws1, step.left_row, g.cmax);
   if (has_right) c = joined_text(ws2, step.right_row, g.cmax);
@@ -187,7 +229,6 @@ void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
     h = matching::two_decimal(x ? matching::similarity_ratio(*b, *c) : 1.0);
   }
 
-  RowSink sink(tws, ridx, true, detail_row_width(g, has_left, has_right));
   auto metadata = [&](int col) -> xlsx::Cell& {
     xlsx::Cell& cell = sink.cell(col);
     cell.style = memo.aligned_left_top(cell.style);
@@ -206,7 +247,45 @@ void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   if (has_right) copy_block(ws2, sink, step.right_row, g.sidx2, g.cmax, memo);
   merged_block(has_left ? &ws1 : nullptr, has_right ? &ws2 : nullptr, sink, step.left_row,
                step.right_row, g.sidx3, g.cmax, memo);
+}
+
+}  // namespace
+
+xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                     const matching::Step& step, const DetailLayout& g, int ridx, StyleMemo& memo) {
+  RowSink sink(ridx, detail_row_width(g, step_has_left(step), step_has_right(step)));
+  fill_detail_row(ws1, ws2, step, g, sink, memo);
+  return sink.take();
+}
+
+void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                      const matching::Step& step, const DetailLayout& g, int ridx,
+                      xlsx::Worksheet& tws, StyleMemo& memo) {
+  RowSink sink(tws, ridx, true, detail_row_width(g, step_has_left(step), step_has_right(step)));
+  fill_detail_row(ws1, ws2, step, g, sink, memo);
   sink.commit();
+}
+
+void remember_detail_styles(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                            const std::vector<matching::Step>& steps, int cmax, StyleMemo& memo) {
+  if (steps.empty()) return;
+  memo.aligned_left_top(0);  // the metadata cells, first in every row
+  auto block = [&](const xlsx::Worksheet& sws, int row) {
+    for (int c = 1; c <= cmax; ++c) copied_style(0, sws, sws.find(row, c), false, false, memo);
+  };
+  for (const matching::Step& step : steps) {
+    const bool has_left = step_has_left(step);
+    const bool has_right = step_has_right(step);
+    if (has_left) block(ws1, step.left_row);
+    if (has_right) block(ws2, step.right_row);
+    const xlsx::Worksheet& src = has_left ? ws1 : ws2;
+    const int srow = has_left ? step.left_row : step.right_row;
+    for (int c = 1; c <= cmax; ++c) {
+      const MergedCell m = merged_cell(has_left ? &ws1.value(step.left_row, c) : nullptr,
+                                       has_right ? &ws2.value(step.right_row, c) : nullptr);
+      copied_style(0, src, src.find(srow, c), m.supplied, m.changed, memo);
+    }
+  }
 }
 
 }  // namespace report

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "matching/alignment.h"
 #include "report/detail_layout.h"
@@ -18,6 +19,16 @@ namespace report {
 void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                       const matching::Step& step, const DetailLayout& g, int ridx,
                       xlsx::Worksheet& tws, StyleMemo& memo);
+
+// The same row built on its own, for builders that make rows on several threads and add them to
+// the sheet in order. Safe to call from several threads at once while `memo` is frozen.
+xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                     const matching::Step& step, const DetailLayout& g, int ridx, StyleMemo& memo);
+
+// Makes `memo` meet every style the detail rows of `steps` use, in the order writing them one by
+// one would: report style ids then come out the same however many threads build the rows.
+void remember_detail_styles(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                            const std::vector<matching::Step>& steps, int cmax, StyleMemo& memo);
 
 // The operations below each write one part of a detail row; write_detail_row gives the same
 // result as calling them in the order "A formula, fxr, cpr (left), cpr (right), muxr, F, H".

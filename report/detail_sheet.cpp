@@ -1,8 +1,12 @@
 #include "report/detail_sheet.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <source_location>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "matching/alignment.h"
@@ -17,7 +21,11 @@ namespace {
 
 // Shares of the detail sheet's progress: the alignment, then the detail rows.
 constexpr double alignment_share = 0.4;
-constexpr int rows_per_progress = 4096;
+constexpr std::size_t rows_per_progress = 4096;
+// Below this many rows a second thread is not worth starting.
+constexpr std::size_t rows_per_thread_minimum = 2048;
+
+int row_of(std::size_t step) { return first_detail_row + static_cast<int>(step); }
 
 std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax) {
   std::vector<std::string> texts;
@@ -27,6 +35,46 @@ std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax
 }
 
 }  // namespace
+
+void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                       const std::vector<matching::Step>& steps, const DetailLayout& g,
+                       xlsx::Worksheet& tws, StyleMemo& memo, int threads,
+                       const std::function<void(double)>& progress) {
+  const std::size_t n = steps.size();
+  const bool two_threads = threads > 1 && n >= rows_per_thread_minimum;
+  const std::size_t half = two_threads ? n / 2 : n;
+  auto report = [&](std::size_t made) {
+    if (progress && made % rows_per_progress == 0) progress(static_cast<double>(made) / n);
+  };
+
+  std::vector<xlsx::Row> second_half;
+  std::exception_ptr failure;
+  std::jthread helper;
+  if (two_threads) {
+    remember_detail_styles(ws1, ws2, steps, g.cmax, memo);
+    memo.freeze();
+    second_half.reserve(n - half);
+    helper = std::jthread([&](std::stop_token stop) {
+      try {
+        for (std::size_t k = half; k < n && !stop.stop_requested(); ++k) {
+          second_half.push_back(detail_row(ws1, ws2, steps[k], g, row_of(k), memo));
+        }
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  }
+  for (std::size_t k = 0; k < half; ++k) {
+    tws.add_row(detail_row(ws1, ws2, steps[k], g, row_of(k), memo));
+    report(two_threads ? 2 * (k + 1) : k + 1);
+  }
+  if (two_threads) {
+    helper.join();
+    memo.thaw();
+    if (failure) std::rethrow_exception(failure);
+    for (xlsx::Row& row : second_half) tws.add_row(std::move(row));
+  }
+}
 
 void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
            std::string_view fname, std::string_view sname1, std::string_view sname2,
@@ -51,14 +99,10 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
   StyleMemo memo(tws);
   // One row per step below the four heading rows, which come last and go in front.
   tws.reserve_rows(steps.size() + first_detail_row - 1);
-  int r = first_detail_row;
-  for (std::size_t k = 0; k < steps.size(); ++k) {
-    write_detail_row(ws1, ws2, steps[k], g, r, tws, memo);
-    ++r;
-    if ((k + 1) % rows_per_progress == 0) {
-      progress(alignment_share + (1 - alignment_share) * static_cast<double>(k + 1) / steps.size());
-    }
-  }
+  const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
+  write_detail_rows(ws1, ws2, steps, g, tws, memo, threads,
+                    [&](double done) { progress(alignment_share + (1 - alignment_share) * done); });
+  const int r = first_detail_row + static_cast<int>(steps.size());
 
   cwdt(ws1, tws, g.sidx1, g.cmax);
   cwdt(ws2, tws, g.sidx2, g.cmax);

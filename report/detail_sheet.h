@@ -1,11 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "matching/alignment.h"
+#include "report/detail_layout.h"
 #include "report/run_hooks.h"
+#include "report/style_memo.h"
 #include "xlsx/worksheet.h"
 
 namespace report {
@@ -16,6 +21,15 @@ namespace report {
 void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
            std::string_view fname, std::string_view sname1, std::string_view sname2,
            double threshold, const RunHooks& hooks = {});
+
+// The detail rows of `steps` into `tws`, which has no rows yet from row 5 down, on `threads`
+// threads (1 or 2): a long sheet is built in two halves at once. The memo first meets every
+// style the rows use, in row order, so the rows and the report's style ids come out as one
+// thread makes them. `progress` gets the share of rows made.
+void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                       const std::vector<matching::Step>& steps, const DetailLayout& g,
+                       xlsx::Worksheet& tws, StyleMemo& memo, int threads,
+                       const std::function<void(double)>& progress = {});
 
 // The extent of a sheet: {max row, max column}.
 std::pair<int, int> gmax(const xlsx::Worksheet& ws);

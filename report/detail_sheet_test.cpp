@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "matching/alignment.h"
 #include "matching/target_columns.h"
+#include "matching/text_form.h"
 #include "report/constants.h"
+#include "report/style_memo.h"
 #include "report/summary_sheet.h"
 #include "report/test_sheets.h"
 #include "xlsx/error.h"
@@ -281,6 +287,56 @@ TEST_F(DetailSheetTest, SheetTooWideForThreeBlocksFails) {
   ws2.set_value(1, 5500, std::string("far"));
   xlsx::Worksheet& tws = report.add_sheet(std::string(detail_sheet_title));
   EXPECT_THROW(cr_ws(tws, ws1, ws2, "book.xlsx", "L", "R", 0.1), xlsx::Error);
+}
+
+// Two threads make the same rows with the same style ids as one, even when styles first show
+// up in the second half, in the order the single thread meets them.
+TEST_F(DetailSheetTest, TwoThreadsBuildTheSameRowsAndStylesAsOne) {
+  constexpr int rows = 3000;
+  for (int r = 1; r <= rows; ++r) {
+    put_row(ws1, r, {text("k" + std::to_string(r)), num(r % 97), text("v" + std::to_string(r))});
+    // Every 7th row differs, every 50th is missing on the right.
+    if (r % 50 != 0) {
+      put_row(ws2, r,
+              {text("k" + std::to_string(r)), num(r % 7 == 0 ? -1 : r % 97),
+               text("v" + std::to_string(r))});
+    }
+    // Styles that appear late: a fill per band of 400 rows, a font from row 2500 on.
+    ws1.set_fill(r, 2, solid(0x101010u * static_cast<unsigned>(1 + r / 400)));
+    if (r >= 2500) ws2.set_font(r, 3, bold_only());
+  }
+  std::vector<std::string> l1, l2;
+  for (int r = 1; r <= ws1.max_row(); ++r) l1.push_back(matching::gt(ws1, r, ws1.max_col()));
+  for (int r = 1; r <= ws2.max_row(); ++r) l2.push_back(matching::gt(ws2, r, ws2.max_col()));
+  const auto steps = matching::align(l1, l2, 0.1);
+  ASSERT_GT(steps.size(), 2048u);
+
+  auto build_rows = [&](xlsx::Workbook& wb, int threads) -> const xlsx::Worksheet& {
+    xlsx::Worksheet& tws = wb.add_sheet(std::string(detail_sheet_title));
+    StyleMemo memo(tws);
+    write_detail_rows(ws1, ws2, steps, detail_layout(3), tws, memo, threads);
+    return tws;
+  };
+  xlsx::Workbook one, two;
+  const xlsx::Worksheet& a = build_rows(one, 1);
+  const xlsx::Worksheet& b = build_rows(two, 2);
+
+  ASSERT_EQ(one.styles().size(), two.styles().size());
+  for (std::uint32_t id = 0; id < one.styles().size(); ++id) {
+    EXPECT_TRUE(one.styles().get(id) == two.styles().get(id)) << "style " << id;
+  }
+  ASSERT_EQ(a.rows().size(), b.rows().size());
+  for (std::size_t i = 0; i < a.rows().size(); ++i) {
+    const xlsx::Row& ra = a.rows()[i];
+    const xlsx::Row& rb = b.rows()[i];
+    ASSERT_EQ(ra.index, rb.index);
+    ASSERT_EQ(ra.cells.size(), rb.cells.size()) << "row " << ra.index;
+    for (std::size_t c = 0; c < ra.cells.size(); ++c) {
+      EXPECT_EQ(ra.cells[c].col, rb.cells[c].col);
+      EXPECT_TRUE(ra.cells[c].value == rb.cells[c].value) << "row " << ra.index;
+      EXPECT_EQ(ra.cells[c].style, rb.cells[c].style) << "row " << ra.index;
+    }
+  }
 }
 
 }  // namespace

@@ -14,20 +14,37 @@ std::uint32_t& slot(std::vector<std::uint32_t>& memo, std::uint32_t id) {
   return memo[id];
 }
 
+std::uint32_t remembered(const std::vector<std::uint32_t>& memo, std::uint32_t id) {
+  return id < memo.size() ? memo[id] : unknown;
+}
+
 }  // namespace
 
 // The sheet lends its workbook's style table read-only; the table itself is the workbook's
 // mutable member, and interning into it is what every styling call of the sheet does anyway.
 StyleMemo::StyleMemo(xlsx::Worksheet& tws) : to_(tws.styles()) {}
 
+// Interns the style `make` gives: under the lock while frozen, as other threads may be interning.
+template <class Make>
+std::uint32_t StyleMemo::intern(Make&& make) {
+  if (!frozen_) return to_.intern(make());
+  std::lock_guard lock(interning_);
+  return to_.intern(make());
+}
+
 template <class Change>
 std::uint32_t StyleMemo::restyle(Ids& memo, std::uint32_t current, Change&& change) {
-  std::uint32_t& to = slot(memo, current);
-  if (to == unknown) {
+  auto make = [&] {
     xlsx::Style s = to_.get(current);
     change(s);
-    to = to_.intern(s);
+    return s;
+  };
+  if (frozen_) {
+    const std::uint32_t to = remembered(memo, current);
+    return to != unknown ? to : intern(make);
   }
+  std::uint32_t& to = slot(memo, current);
+  if (to == unknown) to = intern(make);
   return to;
 }
 
@@ -43,14 +60,20 @@ std::uint32_t StyleMemo::copied(std::uint32_t current, const xlsx::StyleTable& f
     s.alignment = src.alignment;
     return s;
   };
-  if (current != 0) return to_.intern(onto(to_.get(current)));  // rare: not worth remembering
+  // Rare: not worth remembering.
+  if (current != 0) return intern([&] { return onto(to_.get(current)); });
+  auto make = [&] { return onto(to_.get(0)); };
   Ids* ids = nullptr;
   for (auto& [table, memo] : copies_) {
     if (table == &from) ids = &memo;
   }
+  if (frozen_) {
+    const std::uint32_t to = ids != nullptr ? remembered(*ids, id) : unknown;
+    return to != unknown ? to : intern(make);
+  }
   if (ids == nullptr) ids = &copies_.emplace_back(&from, Ids{}).second;
   std::uint32_t& to = slot(*ids, id);
-  if (to == unknown) to = to_.intern(onto(to_.get(0)));
+  if (to == unknown) to = intern(make);
   return to;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -27,14 +28,23 @@ class StyleMemo {
   std::uint32_t marked_changed(std::uint32_t current);    // a changed merged-block cell
   std::uint32_t filled_grey(std::uint32_t current);       // bars and gutters
 
+  // While frozen, the memo is safe to use from several threads: it answers from what it
+  // remembers, and a style it has not met is interned under a lock and not remembered.
+  void freeze() { frozen_ = true; }
+  void thaw() { frozen_ = false; }
+
  private:
   using Ids = std::vector<std::uint32_t>;
   template <class Change>
   std::uint32_t restyle(Ids& memo, std::uint32_t current, Change&& change);
+  template <class Make>
+  std::uint32_t intern(Make&& make);
 
   xlsx::StyleTable& to_;
   std::vector<std::pair<const xlsx::StyleTable*, Ids>> copies_;
   Ids aligned_, shrunk_, marked_, greyed_;
+  bool frozen_ = false;
+  std::mutex interning_;
 };
 
 }  // namespace report
