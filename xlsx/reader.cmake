@@ -14,6 +14,10 @@ add_library(xlsx_reader
   zip_reader.cpp
 )
 target_link_libraries(xlsx_reader PUBLIC xlsx_model PRIVATE PkgConfig::LIBZIP EXPAT::EXPAT Threads::Threads)
+if(LIBISAL_FOUND)
+  target_link_libraries(xlsx_reader PRIVATE PkgConfig::LIBISAL)
+  target_compile_definitions(xlsx_reader PRIVATE VELMORA_HAVE_ISAL)
+endif()
 include(test_support/test_support.cmake)
 velmora_test(xlsx_serial_date_test SOURCES serial_date_test.cpp LIBS xlsx_reader)
 velmora_test(xlsx_reader_corpus_test SOURCES reader_corpus_test.cpp LIBS xlsx_reader)

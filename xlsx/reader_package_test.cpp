@@ -123,21 +123,37 @@ TEST(ReaderPackage, WorksheetsInWorkbookOrderWithoutChartSheets) {
 
 std::string sheet_with(const std::string& data) { return one_sheet_workbook(data); }
 
-TEST(ReaderPackage, BadInputGivesOneClearError) {
-  const std::string good = one_sheet_workbook(kOneCell);
-  std::string big_member = good;
-  {
-    // Declare a 3 GiB sheet in the central directory: the reader must refuse before inflating.
-    std::size_t dir = big_member.find("PK\x01\x02");
-    while (dir != std::string::npos) {
-      std::size_t name_len = static_cast<unsigned char>(big_member[dir + 28]) |
-                             static_cast<unsigned char>(big_member[dir + 29]) << 8;
-      if (big_member.compare(dir + 46, name_len, "xl/worksheets/sheet1.xml") == 0) {
-        big_member.replace(dir + 24, 4, "\x00\x00\x00\xC0", 4);
-      }
-      dir = big_member.find("PK\x01\x02", dir + 4);
+// Overwrites `field` at `offset` in the central directory entry of the sheet member.
+std::string with_sheet_entry_field(std::string zip, std::size_t offset, const std::string& field) {
+  for (std::size_t dir = zip.find("PK\x01\x02"); dir != std::string::npos;
+       dir = zip.find("PK\x01\x02", dir + 4)) {
+    std::size_t name_len = static_cast<unsigned char>(zip[dir + 28]) |
+                           static_cast<unsigned char>(zip[dir + 29]) << 8;
+    if (zip.compare(dir + 46, name_len, "xl/worksheets/sheet1.xml") == 0) {
+      zip.replace(dir + offset, field.size(), field);
     }
   }
+  return zip;
+}
+
+// Flips every bit of one byte in the middle of the sheet member's deflated data.
+std::string with_damaged_sheet_data(std::string zip) {
+  // Local headers come first, and libzip writes the sizes into them.
+  const std::size_t local = zip.find("xl/worksheets/sheet1.xml") - 30;
+  const auto u16 = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(zip[at]) |
+                                    static_cast<unsigned char>(zip[at + 1]) << 8);
+  };
+  const std::size_t data = local + 30 + u16(local + 26) + u16(local + 28);
+  const std::size_t size = u16(local + 18);
+  zip[data + size / 2] = static_cast<char>(~zip[data + size / 2]);
+  return zip;
+}
+
+TEST(ReaderPackage, BadInputGivesOneClearError) {
+  const std::string good = one_sheet_workbook(kOneCell);
+  // A 3 GiB sheet declared in the central directory: the reader must refuse before inflating.
+  const std::string big_member = with_sheet_entry_field(good, 24, std::string("\0\0\0\xC0", 4));
   const struct {
     const char* name;
     std::string bytes;
@@ -186,6 +202,10 @@ TEST(ReaderPackage, BadInputGivesOneClearError) {
        }()),
        "missing from the package"},
       {"declared size beyond the limit", big_member, "limit of 2 GiB"},
+      {"wrong CRC", with_sheet_entry_field(good, 16, "\x01\x02\x03\x04"), "corrupt zip data"},
+      {"smaller declared size", with_sheet_entry_field(good, 24, std::string("\x05\0", 2)),
+       "corrupt zip data"},
+      {"damaged deflate data", with_damaged_sheet_data(good), "corrupt zip data"},
   };
   for (const auto& c : cases) {
     try {

@@ -16,8 +16,6 @@ find_package(ZLIB REQUIRED)
 # serial_date lives with the reader; both directions of the conversion are kept in one place.
 target_link_libraries(xlsx_writer PUBLIC xlsx_model PRIVATE xlsx_reader PkgConfig::LIBDEFLATE
                       ZLIB::ZLIB Threads::Threads)
-# ISA-L's igzip deflates several times faster than zlib at level 1; zlib serves without it.
-pkg_check_modules(LIBISAL IMPORTED_TARGET libisal)
 if(LIBISAL_FOUND)
   target_link_libraries(xlsx_writer PRIVATE PkgConfig::LIBISAL)
   target_compile_definitions(xlsx_writer PRIVATE VELMORA_HAVE_ISAL)

@@ -7,6 +7,10 @@
 
 #include "xlsx/error.h"
 
+#ifdef VELMORA_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+
 namespace xlsx {
 namespace {
 
@@ -48,6 +52,75 @@ Archive open_archive(std::string_view bytes, const std::string& file) {
   zip_error_fini(&error);
   return Archive(archive);
 }
+
+}  // namespace
+
+// Counts inflated bytes against the limits, then hands them on.
+class ZipPackage::Inflated {
+ public:
+  Inflated(const ZipPackage& package, const std::string& where,
+           const std::function<void(const char*, std::size_t)>& sink)
+      : package_(package), where_(where), sink_(sink) {}
+
+  void take(const char* data, std::size_t n) {
+    inflated_ += n;
+    const std::uint64_t total = package_.total_inflated_ += n;
+    if (inflated_ > kMaxPartBytes) {
+      throw Error(where_ + ": inflates to more than the reader's limit of 2 GiB per part");
+    }
+    if (total > kMaxTotalBytes) {
+      throw Error(where_ + ": the package inflates to more than the reader's limit of 4 GiB");
+    }
+    sink_(data, n);
+  }
+  std::uint64_t size() const { return inflated_; }
+
+ private:
+  const ZipPackage& package_;
+  const std::string& where_;
+  const std::function<void(const char*, std::size_t)>& sink_;
+  std::uint64_t inflated_ = 0;
+};
+
+namespace {
+
+#ifdef VELMORA_HAVE_ISAL
+// Inflates a deflated member with igzip from its raw bytes, checking its size and CRC as libzip
+// would.
+void inflate_with_isal(zip_t* archive, const zip_stat_t& st, const std::string& where,
+                       ZipPackage::Inflated& out, std::size_t piece) {
+  MemberFile raw(zip_fopen_index(archive, st.index, ZIP_FL_COMPRESSED));
+  if (!raw) {
+    throw Error(where + ": cannot open the member: " + zip_error_strerror(zip_get_error(archive)));
+  }
+  auto state = std::make_unique<inflate_state>();
+  isal_inflate_init(state.get());
+  state->crc_flag = ISAL_GZIP_NO_HDR;
+  std::string input(piece, '\0'), output(piece, '\0');
+  bool input_done = false;
+  while (state->block_state != ISAL_BLOCK_FINISH) {
+    if (state->avail_in == 0 && !input_done) {
+      const zip_int64_t n = zip_fread(raw.get(), input.data(), input.size());
+      if (n < 0) throw Error(where + ": corrupt zip data: " + zip_file_strerror(raw.get()));
+      input_done = n == 0;
+      state->next_in = reinterpret_cast<std::uint8_t*>(input.data());
+      state->avail_in = static_cast<std::uint32_t>(n);
+    }
+    const std::uint32_t before = state->avail_in;
+    state->next_out = reinterpret_cast<std::uint8_t*>(output.data());
+    state->avail_out = static_cast<std::uint32_t>(output.size());
+    if (isal_inflate(state.get()) < 0) throw Error(where + ": corrupt zip data: bad deflate data");
+    const std::size_t n = output.size() - state->avail_out;
+    if (n > 0) {
+      out.take(output.data(), n);
+    } else if (input_done && state->avail_in == before) {
+      throw Error(where + ": corrupt zip data: the deflate data ends early");
+    }
+  }
+  if (out.size() != st.size) throw Error(where + ": corrupt zip data: wrong inflated size");
+  if (state->crc != st.crc) throw Error(where + ": corrupt zip data: CRC error");
+}
+#endif
 
 }  // namespace
 
@@ -128,6 +201,17 @@ void ZipPackage::stream(std::string_view part,
     throw Error(where + ": inflates to " + std::to_string(st.size) +
                 " bytes, more than the reader's limit of 2 GiB per part");
   }
+  Inflated inflated(*this, where, sink);
+#ifdef VELMORA_HAVE_ISAL
+  constexpr zip_uint64_t needed = ZIP_STAT_INDEX | ZIP_STAT_SIZE | ZIP_STAT_CRC |
+                                  ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+  if ((st.valid & needed) == needed && st.comp_method == ZIP_CM_DEFLATE &&
+      st.encryption_method == ZIP_EM_NONE) {
+    inflate_with_isal(archive, st, where, inflated, piece);
+    give_back(std::move(borrowed));
+    return;
+  }
+#endif
   MemberFile member(zip_fopen_index(archive, it->second, 0));
   if (!member) {
     zip_error_t* e = zip_get_error(archive);
@@ -138,22 +222,13 @@ void ZipPackage::stream(std::string_view part,
     throw Error(where + ": cannot open the member: " + zip_error_strerror(e));
   }
   std::string buffer(piece, '\0');
-  std::uint64_t inflated = 0;
   for (;;) {
     zip_int64_t n = zip_fread(member.get(), buffer.data(), buffer.size());
     if (n < 0) {
       throw Error(where + ": corrupt zip data: " + zip_file_strerror(member.get()));
     }
     if (n == 0) break;
-    inflated += static_cast<std::uint64_t>(n);
-    std::uint64_t total = total_inflated_ += static_cast<std::uint64_t>(n);
-    if (inflated > kMaxPartBytes) {
-      throw Error(where + ": inflates to more than the reader's limit of 2 GiB per part");
-    }
-    if (total > kMaxTotalBytes) {
-      throw Error(where + ": the package inflates to more than the reader's limit of 4 GiB");
-    }
-    sink(buffer.data(), static_cast<std::size_t>(n));
+    inflated.take(buffer.data(), static_cast<std::size_t>(n));
   }
   member.reset();
   give_back(std::move(borrowed));
