@@ -127,8 +127,8 @@ std::string sheet_with(const std::string& data) { return one_sheet_workbook(data
 std::string with_sheet_entry_field(std::string zip, std::size_t offset, const std::string& field) {
   for (std::size_t dir = zip.find("PK\x01\x02"); dir != std::string::npos;
        dir = zip.find("PK\x01\x02", dir + 4)) {
-    std::size_t name_len = static_cast<unsigned char>(zip[dir + 28]) |
-                           static_cast<unsigned char>(zip[dir + 29]) << 8;
+    std::size_t name_len =
+        static_cast<unsigned char>(zip[dir + 28]) | static_cast<unsigned char>(zip[dir + 29]) << 8;
     if (zip.compare(dir + 46, name_len, "xl/worksheets/sheet1.xml") == 0) {
       zip.replace(dir + offset, field.size(), field);
     }
