@@ -1,6 +1,7 @@
 // Cell values, extents and sheet dimensions read from small workbooks built from XML strings.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ TEST(ReaderCells, ValueKindsFollowTypeAndNumberFormat) {
       {"negative integer", R"(<c t="n"><v>-7</v></c>)", std::int64_t{-7}},
       {"point makes a real", R"(<c><v>42.0</v></c>)", 42.0},
       {"exponent makes a real", R"(<c><v>1E3</v></c>)", 1000.0},
+      {"largest 64-bit integers", R"(<c><v>-9223372036854775808</v></c>)",
+       std::numeric_limits<std::int64_t>::min()},
+      {"eighteen digits", R"(<c><v>-999999999999999999</v></c>)",
+       std::int64_t{-999999999999999999}},
+      {"spaced and signed integer", R"(<c><v> +12 </v></c>)", std::int64_t{12}},
       {"beyond 64 bits is a real", R"(<c><v>12345678901234567890</v></c>)", 12345678901234567890.0},
       {"formula without cached value", R"(<c><f>1+1</f></c>)", CellValue{}},
       {"style only", R"(<c s="1"/>)", CellValue{}},

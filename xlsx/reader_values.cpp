@@ -87,11 +87,11 @@ bool parse_clock(std::string_view s, std::size_t pos, Time& t) {
 }  // namespace
 
 std::string_view trim_xml_space(std::string_view text) {
-  const char* ws = " \t\r\n";
-  std::size_t b = text.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  std::size_t e = text.find_last_not_of(ws);
-  return text.substr(b, e - b + 1);
+  // Every cell value passes through here, nearly always without any space to trim.
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 std::optional<long long> parse_integer(std::string_view text) {
@@ -174,6 +174,16 @@ void decode_xml_escapes(std::string& text) {
 std::optional<CellValue> parse_cell_number(std::string_view text) {
   text = trim_xml_space(text);
   if (text.empty()) return std::nullopt;
+  // Most numbers are short integers: up to 18 digits cannot overflow 64 bits.
+  const bool negative = text[0] == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (!digits.empty() && digits.size() <= 18) {
+    std::int64_t v = 0;
+    std::size_t i = 0;
+    while (i < digits.size() && digits[i] >= '0' && digits[i] <= '9')
+      v = v * 10 + (digits[i++] - '0');
+    if (i == digits.size()) return CellValue(negative ? -v : v);
+  }
   if (text.find_first_of(".eE") == std::string_view::npos) {
     if (auto i = parse_integer(text)) return CellValue(static_cast<std::int64_t>(*i));
   }
