@@ -7,7 +7,6 @@
 #include <random>
 #include <string>
 
-#include "job/heap_pages.h"
 #include "matching/alignment.h"
 #include "matching/process_state.h"
 #include "matching/text_form.h"
@@ -96,13 +95,3 @@ void BM_DetailRows(benchmark::State& state) {
 BENCHMARK(BM_DetailRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Measure with the heap the program itself runs with.
-  job::restart_with_huge_heap_pages(argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

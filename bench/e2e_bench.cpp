@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "job/heap_pages.h"
 #include "matching/alignment.h"
 #include "matching/process_state.h"
 #include "matching/target_columns.h"
@@ -187,13 +186,3 @@ void BM_Stages(benchmark::State& state) {
 BENCHMARK(BM_Stages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Measure with the heap the program itself runs with.
-  job::restart_with_huge_heap_pages(argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "job/heap_pages.h"
 #include "xlsx/reader.h"
 #include "xlsx/test_support/zip_parts.h"
 
@@ -119,13 +118,3 @@ BENCHMARK(BM_ReadWorkbook)
     ->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Measure with the heap the program itself runs with.
-  job::restart_with_huge_heap_pages(argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -1,0 +1,13 @@
+// The main of benchmarks that measure with the heap the program itself runs with.
+#include <benchmark/benchmark.h>
+
+#include "job/heap_pages.h"
+
+int main(int argc, char** argv) {
+  job::restart_with_huge_heap_pages(argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
