@@ -195,15 +195,6 @@ char* skip_space(char* p, char* end) {
   return p;
 }
 
-// Names are short: comparing them in line costs less than a library call.
-bool same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 bool starts_with(const char* p, const char* end, std::string_view s) {
   return static_cast<std::size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
 }
@@ -376,7 +367,7 @@ char* PlainXmlScanner::start_tag(char* p, char* end) {
     const std::string_view an(a.name, static_cast<std::size_t>(a.name_end - a.name));
     for (std::size_t j = 0; j < i; ++j) {
       const Attribute& b = attributes_[j];
-      if (same(an, std::string_view(b.name, static_cast<std::size_t>(b.name_end - b.name)))) {
+      if (same_name(an, std::string_view(b.name, static_cast<std::size_t>(b.name_end - b.name)))) {
         not_plain();
       }
     }
@@ -443,7 +434,8 @@ char* PlainXmlScanner::end_tag(char* p, char* end) {
   if (open_.empty()) not_plain();
   const Open& top = open_.back();
   const std::size_t start = open_.size() > 1 ? open_[open_.size() - 2].name_end : 0;
-  if (!same(std::string_view(open_names_).substr(start, top.name_end - start), qname)) not_plain();
+  if (!same_name(std::string_view(open_names_).substr(start, top.name_end - start), qname))
+    not_plain();
   handler_.end(XmlName{top.ns, qname.substr(top.local)});
   close_element();
   return q + 1;

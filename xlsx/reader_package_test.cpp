@@ -123,13 +123,16 @@ TEST(ReaderPackage, WorksheetsInWorkbookOrderWithoutChartSheets) {
 
 std::string sheet_with(const std::string& data) { return one_sheet_workbook(data); }
 
+// The little-endian 16-bit field at `at`.
+std::size_t u16(const std::string& zip, std::size_t at) {
+  return static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8;
+}
+
 // Overwrites `field` at `offset` in the central directory entry of the sheet member.
 std::string with_sheet_entry_field(std::string zip, std::size_t offset, const std::string& field) {
   for (std::size_t dir = zip.find("PK\x01\x02"); dir != std::string::npos;
        dir = zip.find("PK\x01\x02", dir + 4)) {
-    std::size_t name_len =
-        static_cast<unsigned char>(zip[dir + 28]) | static_cast<unsigned char>(zip[dir + 29]) << 8;
-    if (zip.compare(dir + 46, name_len, "xl/worksheets/sheet1.xml") == 0) {
+    if (zip.compare(dir + 46, u16(zip, dir + 28), "xl/worksheets/sheet1.xml") == 0) {
       zip.replace(dir + offset, field.size(), field);
     }
   }
@@ -140,12 +143,8 @@ std::string with_sheet_entry_field(std::string zip, std::size_t offset, const st
 std::string with_damaged_sheet_data(std::string zip) {
   // Local headers come first, and libzip writes the sizes into them.
   const std::size_t local = zip.find("xl/worksheets/sheet1.xml") - 30;
-  const auto u16 = [&](std::size_t at) {
-    return static_cast<std::size_t>(static_cast<unsigned char>(zip[at]) |
-                                    static_cast<unsigned char>(zip[at + 1]) << 8);
-  };
-  const std::size_t data = local + 30 + u16(local + 26) + u16(local + 28);
-  const std::size_t size = u16(local + 18);
+  const std::size_t data = local + 30 + u16(zip, local + 26) + u16(zip, local + 28);
+  const std::size_t size = u16(zip, local + 18);
   zip[data + size / 2] = static_cast<char>(~zip[data + size / 2]);
   return zip;
 }

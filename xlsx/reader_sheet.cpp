@@ -25,17 +25,6 @@ enum class CellType : std::uint8_t {
 
 bool is_attr(const char* name, char c) { return name[0] == c && name[1] == '\0'; }
 
-// Compares a name with a short literal in line: the handler meets millions of element names, and
-// a library call per comparison costs more than the comparison.
-template <std::size_t N>
-bool named(std::string_view name, const char (&literal)[N]) {
-  if (name.size() != N - 1) return false;
-  for (std::size_t i = 0; i + 1 < N; ++i) {
-    if (name[i] != literal[i]) return false;
-  }
-  return true;
-}
-
 // "B3", "b3" or "B" (column only). Row 0 when the reference has no row part; col 0 when it is
 // malformed or beyond XFD1048576.
 CellRef parse_reference(const char* text) {
@@ -72,28 +61,28 @@ class SheetHandler : public XmlHandler {
     if (name.ns != XmlNs::main) return;
     const std::string_view n = name.local;
     if (depth_ == 5 && in_cell_) {
-      if (named(n, "v")) {
+      if (same_name(n, "v")) {
         in_v_ = true;
         has_v_ = true;
         text_.clear();
-      } else if (named(n, "is")) {
+      } else if (same_name(n, "is")) {
         in_is_ = true;
         has_is_ = true;
         text_.clear();
       }
-    } else if (in_is_ && named(n, "t")) {
+    } else if (in_is_ && same_name(n, "t")) {
       in_t_ = phonetic_depth_ == 0;
-    } else if (in_is_ && named(n, "rPh")) {
+    } else if (in_is_ && same_name(n, "rPh")) {
       ++phonetic_depth_;
-    } else if (depth_ == 4 && named(n, "c") && in_row_) {
+    } else if (depth_ == 4 && same_name(n, "c") && in_row_) {
       start_cell(attrs);
-    } else if (depth_ == 3 && named(n, "row") && in_data_) {
+    } else if (depth_ == 3 && same_name(n, "row") && in_data_) {
       start_row(attrs);
-    } else if (depth_ == 2 && named(n, "sheetData")) {
+    } else if (depth_ == 2 && same_name(n, "sheetData")) {
       in_data_ = true;
-    } else if (depth_ == 3 && named(n, "col")) {
+    } else if (depth_ == 3 && same_name(n, "col")) {
       read_column(attrs);
-    } else if (depth_ == 2 && named(n, "sheetFormatPr")) {
+    } else if (depth_ == 2 && same_name(n, "sheetFormatPr")) {
       if (const char* w = attrs.get("defaultColWidth")) {
         if (auto v = parse_real(w)) sheet_.set_default_column_width(*v);
       }
@@ -105,17 +94,17 @@ class SheetHandler : public XmlHandler {
     if (name.ns != XmlNs::main) return;
     const std::string_view n = name.local;
     if (depth_ == 4 && in_cell_) {
-      if (named(n, "v")) in_v_ = false;
-      if (named(n, "is")) in_is_ = false;
-    } else if (in_is_ && named(n, "t")) {
+      if (same_name(n, "v")) in_v_ = false;
+      if (same_name(n, "is")) in_is_ = false;
+    } else if (in_is_ && same_name(n, "t")) {
       in_t_ = false;
-    } else if (in_is_ && named(n, "rPh")) {
+    } else if (in_is_ && same_name(n, "rPh")) {
       if (phonetic_depth_ > 0) --phonetic_depth_;
-    } else if (depth_ == 3 && named(n, "c") && in_cell_) {
+    } else if (depth_ == 3 && same_name(n, "c") && in_cell_) {
       end_cell();
-    } else if (depth_ == 2 && named(n, "row") && in_row_) {
+    } else if (depth_ == 2 && same_name(n, "row") && in_row_) {
       end_row();
-    } else if (depth_ == 1 && named(n, "sheetData")) {
+    } else if (depth_ == 1 && same_name(n, "sheetData")) {
       in_data_ = false;
     }
   }
@@ -227,13 +216,13 @@ class SheetHandler : public XmlHandler {
 
   CellType cell_type(const char* t) const {
     std::string_view v(t);
-    if (named(v, "s")) return CellType::shared;
-    if (named(v, "n")) return CellType::number;
-    if (named(v, "str")) return CellType::formula_text;
-    if (named(v, "inlineStr")) return CellType::inline_text;
-    if (named(v, "b")) return CellType::boolean;
-    if (named(v, "e")) return CellType::error;
-    if (named(v, "d")) return CellType::iso;
+    if (same_name(v, "s")) return CellType::shared;
+    if (same_name(v, "n")) return CellType::number;
+    if (same_name(v, "str")) return CellType::formula_text;
+    if (same_name(v, "inlineStr")) return CellType::inline_text;
+    if (same_name(v, "b")) return CellType::boolean;
+    if (same_name(v, "e")) return CellType::error;
+    if (same_name(v, "d")) return CellType::iso;
     fail("unknown cell type '" + std::string(v) + "'");
   }
 

@@ -97,6 +97,18 @@ std::string_view trim_xml_space(std::string_view text) {
 std::optional<long long> parse_integer(std::string_view text) {
   text = trim_xml_space(text);
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  // Nearly every integer is short: up to 18 digits cannot overflow 64 bits.
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (!digits.empty() && digits.size() <= 18) {
+    long long v = 0;
+    std::size_t i = 0;
+    while (i < digits.size() && digits[i] >= '0' && digits[i] <= '9') {
+      v = v * 10 + (digits[i++] - '0');
+    }
+    if (i < digits.size()) return std::nullopt;  // where from_chars would stop too
+    return negative ? -v : v;
+  }
   long long v = 0;
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size() || text.empty()) return std::nullopt;
@@ -174,19 +186,8 @@ void decode_xml_escapes(std::string& text) {
 std::optional<CellValue> parse_cell_number(std::string_view text) {
   text = trim_xml_space(text);
   if (text.empty()) return std::nullopt;
-  // Most numbers are short integers: up to 18 digits cannot overflow 64 bits.
-  const bool negative = text[0] == '-';
-  const std::string_view digits = text.substr(negative ? 1 : 0);
-  if (!digits.empty() && digits.size() <= 18) {
-    std::int64_t v = 0;
-    std::size_t i = 0;
-    while (i < digits.size() && digits[i] >= '0' && digits[i] <= '9')
-      v = v * 10 + (digits[i++] - '0');
-    if (i == digits.size()) return CellValue(negative ? -v : v);
-  }
-  if (text.find_first_of(".eE") == std::string_view::npos) {
-    if (auto i = parse_integer(text)) return CellValue(static_cast<std::int64_t>(*i));
-  }
+  // A point or an exponent makes parse_integer refuse, so the number is then a real.
+  if (auto i = parse_integer(text)) return CellValue(static_cast<std::int64_t>(*i));
   if (auto d = parse_real(text)) return CellValue(*d);
   return std::nullopt;
 }

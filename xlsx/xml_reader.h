@@ -12,6 +12,16 @@
 // is ever expanded and nothing outside the part is fetched.
 namespace xlsx {
 
+// Compares two XML names in line. Readers meet millions of short names, and a library call per
+// comparison costs more than the comparison.
+inline bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 enum class XmlNs : std::uint8_t {
   none,           // no namespace
   main,           // SpreadsheetML main (transitional or Strict)

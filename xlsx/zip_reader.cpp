@@ -53,42 +53,12 @@ Archive open_archive(std::string_view bytes, const std::string& file) {
   return Archive(archive);
 }
 
-}  // namespace
-
-// Counts inflated bytes against the limits, then hands them on.
-class ZipPackage::Inflated {
- public:
-  Inflated(const ZipPackage& package, const std::string& where,
-           const std::function<void(const char*, std::size_t)>& sink)
-      : package_(package), where_(where), sink_(sink) {}
-
-  void take(const char* data, std::size_t n) {
-    inflated_ += n;
-    const std::uint64_t total = package_.total_inflated_ += n;
-    if (inflated_ > kMaxPartBytes) {
-      throw Error(where_ + ": inflates to more than the reader's limit of 2 GiB per part");
-    }
-    if (total > kMaxTotalBytes) {
-      throw Error(where_ + ": the package inflates to more than the reader's limit of 4 GiB");
-    }
-    sink_(data, n);
-  }
-  std::uint64_t size() const { return inflated_; }
-
- private:
-  const ZipPackage& package_;
-  const std::string& where_;
-  const std::function<void(const char*, std::size_t)>& sink_;
-  std::uint64_t inflated_ = 0;
-};
-
-namespace {
-
 #ifdef VELMORA_HAVE_ISAL
-// Inflates a deflated member with igzip from its raw bytes, checking its size and CRC as libzip
-// would.
+// Inflates a deflated member with igzip from its raw bytes into `take`, checking its size and CRC
+// as libzip would.
 void inflate_with_isal(zip_t* archive, const zip_stat_t& st, const std::string& where,
-                       ZipPackage::Inflated& out, std::size_t piece) {
+                       const std::function<void(const char*, std::size_t)>& take,
+                       std::size_t piece) {
   MemberFile raw(zip_fopen_index(archive, st.index, ZIP_FL_COMPRESSED));
   if (!raw) {
     throw Error(where + ": cannot open the member: " + zip_error_strerror(zip_get_error(archive)));
@@ -98,6 +68,7 @@ void inflate_with_isal(zip_t* archive, const zip_stat_t& st, const std::string& 
   state->crc_flag = ISAL_GZIP_NO_HDR;
   std::string input(piece, '\0'), output(piece, '\0');
   bool input_done = false;
+  std::uint64_t inflated = 0;
   while (state->block_state != ISAL_BLOCK_FINISH) {
     if (state->avail_in == 0 && !input_done) {
       const zip_int64_t n = zip_fread(raw.get(), input.data(), input.size());
@@ -112,12 +83,13 @@ void inflate_with_isal(zip_t* archive, const zip_stat_t& st, const std::string& 
     if (isal_inflate(state.get()) < 0) throw Error(where + ": corrupt zip data: bad deflate data");
     const std::size_t n = output.size() - state->avail_out;
     if (n > 0) {
-      out.take(output.data(), n);
+      inflated += n;
+      take(output.data(), n);
     } else if (input_done && state->avail_in == before) {
       throw Error(where + ": corrupt zip data: the deflate data ends early");
     }
   }
-  if (out.size() != st.size) throw Error(where + ": corrupt zip data: wrong inflated size");
+  if (inflated != st.size) throw Error(where + ": corrupt zip data: wrong inflated size");
   if (state->crc != st.crc) throw Error(where + ": corrupt zip data: CRC error");
 }
 #endif
@@ -201,13 +173,24 @@ void ZipPackage::stream(std::string_view part,
     throw Error(where + ": inflates to " + std::to_string(st.size) +
                 " bytes, more than the reader's limit of 2 GiB per part");
   }
-  Inflated inflated(*this, where, sink);
+  // Counts inflated bytes against the limits, then hands them on.
+  std::uint64_t inflated = 0;
+  const std::function<void(const char*, std::size_t)> take = [&](const char* data, std::size_t n) {
+    inflated += n;
+    if (inflated > kMaxPartBytes) {
+      throw Error(where + ": inflates to more than the reader's limit of 2 GiB per part");
+    }
+    if ((total_inflated_ += n) > kMaxTotalBytes) {
+      throw Error(where + ": the package inflates to more than the reader's limit of 4 GiB");
+    }
+    sink(data, n);
+  };
 #ifdef VELMORA_HAVE_ISAL
   constexpr zip_uint64_t needed = ZIP_STAT_INDEX | ZIP_STAT_SIZE | ZIP_STAT_CRC |
                                   ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
   if ((st.valid & needed) == needed && st.comp_method == ZIP_CM_DEFLATE &&
       st.encryption_method == ZIP_EM_NONE) {
-    inflate_with_isal(archive, st, where, inflated, piece);
+    inflate_with_isal(archive, st, where, take, piece);
     give_back(std::move(borrowed));
     return;
   }
@@ -228,7 +211,7 @@ void ZipPackage::stream(std::string_view part,
       throw Error(where + ": corrupt zip data: " + zip_file_strerror(member.get()));
     }
     if (n == 0) break;
-    inflated.take(buffer.data(), static_cast<std::size_t>(n));
+    take(buffer.data(), static_cast<std::size_t>(n));
   }
   member.reset();
   give_back(std::move(borrowed));

@@ -46,8 +46,6 @@ class ZipPackage {
   // Normalised form of a part name: lower case, forward slashes, no leading slash.
   static std::string normalise(std::string_view name);
 
-  class Inflated;
-
  private:
   struct OpenArchive;
   // Archives opened over the bytes and not in use. A stream borrows one, so that each thread has
