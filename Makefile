@@ -10,7 +10,7 @@ BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps configure build test demo bench fuzz format clean
+.PHONY: deps configure build test demo bench fuzz format format-check clean
 
 deps:
 	./scripts/install-deps.sh
@@ -39,6 +39,9 @@ fuzz: deps
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+format-check: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
 	rm -rf build build-san build-bench build-fuzz

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "matching/alignment.h"
-#include "matching/process_state.h"
+#include "matching/fast_align.h"
+#include "matching/row_text.h"
+#include "matching/target_columns.h"
 #include "matching/text_form.h"
 #include "report/constants.h"
 #include "report/detail_row.h"
@@ -60,11 +62,9 @@ SheetPair make_pair(int rows) {
 void BM_DetailSheet(benchmark::State& state) {
   const SheetPair p = make_pair(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    matching::process_state().diffstr.clear();
-    matching::process_state().diffstr3.clear();
     xlsx::Workbook report;
     xlsx::Worksheet& tws = report.add_sheet(std::string(report::detail_sheet_title));
-    report::cr_ws(tws, *p.ws1, *p.ws2, "book.xlsx", "L", "R", 0.1);
+    report::cr_ws(tws, *p.ws1, *p.ws2, "book.xlsx", "L", "R", 0.1, {});
     benchmark::DoNotOptimize(tws.max_row());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -74,11 +74,10 @@ BENCHMARK(BM_DetailSheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond
 // The detail rows alone, for steps the alignment has already made.
 void BM_DetailRows(benchmark::State& state) {
   const SheetPair p = make_pair(static_cast<int>(state.range(0)));
-  matching::process_state().diffstr.clear();
-  matching::process_state().diffstr3.clear();
+  const matching::TargetColumns columns;
   std::vector<std::string> l1, l2;
-  for (int r = 1; r <= p.ws1->max_row(); ++r) l1.push_back(matching::gt(*p.ws1, r, cols));
-  for (int r = 1; r <= p.ws2->max_row(); ++r) l2.push_back(matching::gt(*p.ws2, r, cols));
+  for (int r = 1; r <= p.ws1->max_row(); ++r) l1.push_back(matching::gt(*p.ws1, r, cols, columns));
+  for (int r = 1; r <= p.ws2->max_row(); ++r) l2.push_back(matching::gt(*p.ws2, r, cols, columns));
   const std::vector<matching::Step> steps = matching::align(l1, l2, 0.1);
   const report::DetailLayout g = report::detail_layout(cols);
   for (auto _ : state) {
@@ -87,7 +86,7 @@ void BM_DetailRows(benchmark::State& state) {
     report::StyleMemo memo(tws);
     int r = report::first_detail_row;
     for (const auto& step : steps)
-      report::write_detail_row(*p.ws1, *p.ws2, step, g, r++, tws, memo);
+      report::write_detail_row(*p.ws1, *p.ws2, step, g, columns, r++, tws, memo);
     benchmark::DoNotOptimize(tws.max_row());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

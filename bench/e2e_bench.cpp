@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "matching/alignment.h"
-#include "matching/process_state.h"
+#include "matching/fast_align.h"
+#include "matching/row_text.h"
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
 #include "report/constants.h"
@@ -132,15 +133,17 @@ void BM_Stages(benchmark::State& state) {
     read_cpu += process_cpu_seconds() - c;
     const auto& ws1 = *sb.find_sheet("L");
     const auto& ws2 = *sb.find_sheet("R");
-    matching::set_target_columns("");
+    const matching::TargetColumns columns;
 
     t = std::chrono::steady_clock::now();
     c = process_cpu_seconds();
     std::vector<std::string> l1, l2;
     l1.reserve(ws1.max_row());
     l2.reserve(ws2.max_row());
-    for (int r = 1; r <= ws1.max_row(); ++r) l1.push_back(matching::gt(ws1, r, ws1.max_col()));
-    for (int r = 1; r <= ws2.max_row(); ++r) l2.push_back(matching::gt(ws2, r, ws2.max_col()));
+    for (int r = 1; r <= ws1.max_row(); ++r)
+      l1.push_back(matching::gt(ws1, r, ws1.max_col(), columns));
+    for (int r = 1; r <= ws2.max_row(); ++r)
+      l2.push_back(matching::gt(ws2, r, ws2.max_col(), columns));
     const double texts_once = seconds_since(t);
     const double texts_cpu = process_cpu_seconds() - c;
     texts += texts_once;
@@ -160,11 +163,11 @@ void BM_Stages(benchmark::State& state) {
     auto& tws = twb.add_sheet(std::string(report::detail_sheet_title));
     t = std::chrono::steady_clock::now();
     c = process_cpu_seconds();
-    report::cr_ws(tws, ws1, ws2, input.string(), "L", "R", 0.1);
+    report::cr_ws(tws, ws1, ws2, input.string(), "L", "R", 0.1, columns);
     detail += seconds_since(t) - texts_once - alignment_once;
     detail_cpu += process_cpu_seconds() - c - texts_cpu - alignment_cpu;
     report::write_result_row(ws, "L", "R");
-    report::write_summary_tail(ws, 0.0, 0.1, matching::process_state().diffstr2);
+    report::write_summary_tail(ws, 0.0, 0.1, columns.diffstr2);
 
     t = std::chrono::steady_clock::now();
     c = process_cpu_seconds();

@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "matching/alignment.h"
+#include "matching/fast_align.h"
 #include "matching/similarity.h"
 #include "matching/utf8.h"
 
@@ -41,10 +42,10 @@ std::string random_text(std::mt19937& rng, int len) {
   for (int k = 0; k < len; ++k) {
     switch (kind(rng)) {
       case 0:
-        matching::append_utf8(s, kKana[rng() % (std::size(kKana) - 1)]);
+        matching::append_code_point(s, kKana[rng() % (std::size(kKana) - 1)]);
         break;
       case 1:
-        matching::append_utf8(s, kKanji[rng() % (std::size(kKanji) - 1)]);
+        matching::append_code_point(s, kKanji[rng() % (std::size(kKanji) - 1)]);
         break;
       case 2:
         s += static_cast<char>('a' + rng() % 26);
@@ -78,7 +79,7 @@ std::string edited(std::mt19937& rng, const std::string& text) {
     }
   }
   std::string out;
-  for (char32_t c : cps) matching::append_utf8(out, c);
+  for (char32_t c : cps) matching::append_code_point(out, c);
   return out;
 }
 
@@ -130,7 +131,7 @@ std::pair<Rows, Rows> unlike_sheets(int rows) {
   auto text = [&] {
     std::string s;
     const int len = 15 + static_cast<int>(rng() % 40);
-    for (int k = 0; k < len; ++k) matching::append_utf8(s, 0x4E00 + rng() % 6000);
+    for (int k = 0; k < len; ++k) matching::append_code_point(s, 0x4E00 + rng() % 6000);
     return s;
   };
   Rows l1, l2;

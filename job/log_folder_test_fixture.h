@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "matching/process_state.h"
+#include "job/run_log.h"
 
 namespace job {
 
@@ -27,7 +27,7 @@ class LogFolderTest : public ::testing::Test {
     const char* old = std::getenv("TMPDIR");
     if (old != nullptr) saved_tmpdir_ = old;
     setenv("TMPDIR", dir_.c_str(), 1);
-    reset_log_state();
+    reset_run_log();
   }
 
   void TearDown() override {
@@ -36,15 +36,8 @@ class LogFolderTest : public ::testing::Test {
     } else {
       setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
     }
-    reset_log_state();
+    reset_run_log();
     std::filesystem::remove_all(dir_);
-  }
-
-  static void reset_log_state() {
-    auto& state = matching::process_state();
-    state.llines = -1;
-    state.lfname1.clear();
-    state.lfname2.clear();
   }
 
   std::filesystem::path dir_;

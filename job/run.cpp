@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "job/run_log.h"
-#include "matching/process_state.h"
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
 #include "report/constants.h"
@@ -32,17 +31,17 @@ void report_progress(const RunProgress& progress, double fraction) {
   if (progress) progress(fraction);
 }
 
-// Step 3 and 4: the target-column settings and the note text. A text that does not parse is
-// logged and the run goes on with what the settings then hold.
-void set_columns(const std::string& colsstr) {
+// The target-column settings and the note text. A text that does not parse is logged and the
+// run goes on with what the settings then hold.
+void set_columns(matching::TargetColumns& columns, const std::string& colsstr) {
   bool ok = false;
   try {
-    ok = matching::set_target_columns(colsstr);
+    ok = matching::set_target_columns(columns, colsstr);
   } catch (const std::exception&) {
     ok = false;
   }
   if (!ok) dlog("e, invalid target columns string, " + colsstr);
-  matching::process_state().diffstr2 = "target_columns=\"" + colsstr + "\"";
+  columns.diffstr2 = "target_columns=\"" + colsstr + "\"";
 }
 
 }  // namespace
@@ -50,11 +49,19 @@ void set_columns(const std::string& colsstr) {
 std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,
                     const std::string& sname2, double threshold, const std::string& colsstr,
                     const RunProgress& progress) {
+  RunMemory memory;
+  return velmora(sname, fname, sname1, sname2, threshold, colsstr, memory, progress);
+}
+
+std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,
+                    const std::string& sname2, double threshold, const std::string& colsstr,
+                    RunMemory& memory, const RunProgress& progress) {
   const double stm = wall_clock_seconds();
   dlog("-, " + fname + ", " + sname1 + ", " + sname2 + ", " + matching::real_text(threshold) +
        ", " + sname);
 
-  set_columns(colsstr);
+  set_columns(memory.columns, colsstr);
+  const matching::TargetColumns& columns = memory.columns;
 
   // The report exists in memory only until the save; every earlier way out leaves no file.
   xlsx::Workbook twb;
@@ -96,10 +103,10 @@ std::string velmora(const std::string& sname, const std::string& fname, const st
   if (progress) {
     hooks.progress = [&progress](double f) { progress(opened_share + detail_share * f); };
   }
-  report::cr_ws(tws, *ws1, *ws2, fname, sname1, sname2, threshold, hooks);
+  report::cr_ws(tws, *ws1, *ws2, fname, sname1, sname2, threshold, columns, hooks);
 
   report::write_result_row(ws, sname1, sname2);
-  report::write_summary_tail(ws, stm, threshold, matching::process_state().diffstr2);
+  report::write_summary_tail(ws, stm, threshold, columns.diffstr2);
 
   try {
     twb.creator = std::string(report::toolname);

@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "job/text_check.h"
-#include "matching/process_state.h"
 
 namespace job {
 namespace {
@@ -15,15 +14,20 @@ namespace {
 constexpr std::string_view log_name = "velmora.log";
 constexpr std::string_view old_log_name = "velmora_old.log";
 
+RunLogState& state_of_process() {
+  static RunLogState state;
+  return state;
+}
+
 // The line count of the current log, or lmax + 1 when it exists but cannot be read as text, so
 // that the first line written afterwards rotates it.
 long count_lines(const std::filesystem::path& file) {
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return ec ? matching::ProcessState::lmax + 1 : 0;
+  if (!std::filesystem::exists(file, ec)) return ec ? RunLogState::lmax + 1 : 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in) return matching::ProcessState::lmax + 1;
+  if (!in) return RunLogState::lmax + 1;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !is_valid_utf8(text)) return matching::ProcessState::lmax + 1;
+  if (in.bad() || !is_valid_utf8(text)) return RunLogState::lmax + 1;
   long lines = 0;
   for (char c : text) lines += c == '\n';
   if (!text.empty() && text.back() != '\n') ++lines;  // a last line without a line break
@@ -32,7 +36,7 @@ long count_lines(const std::filesystem::path& file) {
 
 // Looks up the temporary directory once; without a usable one the paths stay empty and every
 // line is lost quietly.
-void initialise(matching::ProcessState& state) {
+void initialise(RunLogState& state) {
   state.llines = 0;
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
@@ -70,12 +74,12 @@ bool append_line(const std::filesystem::path& file, const std::string& line) {
 
 void dlog(std::string_view message, std::source_location where) {
   try {
-    auto& state = matching::process_state();
+    RunLogState& state = state_of_process();
     if (state.llines == -1) initialise(state);
     // A message the log's encoding cannot hold is lost like any other line that cannot be written.
     if (!is_valid_utf8(message)) return;
     if (!append_line(state.lfname1, format_line(message, where))) return;
-    if (++state.llines > matching::ProcessState::lmax) {
+    if (++state.llines > RunLogState::lmax) {
       std::error_code ignored;
       std::filesystem::rename(state.lfname1, state.lfname2, ignored);
       state.llines = 0;
@@ -84,5 +88,9 @@ void dlog(std::string_view message, std::source_location where) {
     // The log never stops the program; a line that cannot be written is lost.
   }
 }
+
+RunLogState run_log_state() { return state_of_process(); }
+
+void reset_run_log() { state_of_process() = RunLogState{}; }
 
 }  // namespace job

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "job/log_folder_test_fixture.h"
-#include "matching/process_state.h"
 
 namespace {
 
@@ -52,8 +51,8 @@ TEST_F(RunLogTest, WritesTimeZeroFilledCallerLineAndMessageUnchanged) {
   const std::regex form(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d, )" + std::string(number) +
                         R"(, -, a, b, c, 0\.1, out\.xlsx)");
   EXPECT_TRUE(std::regex_match(lines[0], form)) << lines[0];
-  EXPECT_EQ(matching::process_state().lfname1, log());
-  EXPECT_EQ(matching::process_state().lfname2, old_log());
+  EXPECT_EQ(job::run_log_state().lfname1, log());
+  EXPECT_EQ(job::run_log_state().lfname2, old_log());
 }
 
 TEST_F(RunLogTest, KeepsTheSourceLineGivenByTheCaller) {
@@ -80,7 +79,7 @@ TEST_F(RunLogTest, LogHolding999LinesRotatesAfterTheSecondNewLine) {
   EXPECT_NE(old.back().find("-, second"), std::string::npos);
   job::dlog("-, third");
   ASSERT_EQ(read_lines(log()).size(), 1u);
-  EXPECT_EQ(matching::process_state().llines, 1);
+  EXPECT_EQ(job::run_log_state().llines, 1);
 }
 
 TEST_F(RunLogTest, EmptyStartRotatesRightAfterLine1001) {
@@ -101,13 +100,13 @@ TEST_F(RunLogTest, LogThatCannotBeCountedRotatesAfterTheFirstLine) {
       {"not valid text", "ok\n\xff\xfe broken\n"},
   };
   for (const auto& c : cases) {
-    reset_log_state();
+    job::reset_run_log();
     fs::remove(old_log());
     std::ofstream(log(), std::ios::binary) << c.content;
     job::dlog("-, next");
     EXPECT_FALSE(fs::exists(log())) << c.name;
     EXPECT_TRUE(fs::exists(old_log())) << c.name;
-    EXPECT_EQ(matching::process_state().llines, 0) << c.name;
+    EXPECT_EQ(job::run_log_state().llines, 0) << c.name;
   }
 }
 
@@ -121,12 +120,12 @@ TEST_F(RunLogTest, LastLineWithoutBreakCounts) {
 TEST_F(RunLogTest, LineThatCannotBeWrittenIsLostUncounted) {
   fs::create_directory(log());  // the log's name is taken: nothing can be appended
   job::dlog("-, lost");
-  EXPECT_EQ(matching::process_state().llines, 0);
+  EXPECT_EQ(job::run_log_state().llines, 0);
   EXPECT_FALSE(fs::exists(old_log()));
   fs::remove(log());
   job::dlog("-, kept");
   EXPECT_EQ(read_lines(log()).size(), 1u);
-  EXPECT_EQ(matching::process_state().llines, 1);
+  EXPECT_EQ(job::run_log_state().llines, 1);
 }
 
 TEST_F(RunLogTest, MessageNotValidTextIsLost) {
@@ -140,7 +139,7 @@ TEST_F(RunLogTest, NoUsableTemporaryDirectoryIsSilent) {
   job::dlog("-, still nowhere");
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
   std::ofstream(dir_ / "a_file") << "x";
-  reset_log_state();
+  job::reset_run_log();
   setenv("TMPDIR", (dir_ / "a_file").c_str(), 1);
   job::dlog("-, nowhere");
   EXPECT_TRUE(fs::is_regular_file(dir_ / "a_file"));

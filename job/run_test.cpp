@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "job/log_folder_test_fixture.h"
-#include "matching/process_state.h"
+#include "report/table_names.h"
 #include "xlsx/workbook.h"
 #include "xlsx/writer.h"
 
@@ -56,7 +56,7 @@ class RunTest : public job::LogFolderTest {
   // The log starts over in the test's folder, as in a new process.
   void fresh_log() {
     fs::remove(dir_ / "velmora.log");
-    reset_log_state();
+    job::reset_run_log();
   }
 
   fs::path cwd_;
@@ -152,15 +152,16 @@ TEST_F(RunTest, EachOutcomeReturnsItsTextAndLogsItsSteps) {
     SCOPED_TRACE(c.name);
     fresh_log();
     fs::remove(out);
-    const int tno = matching::process_state().tno;
-    EXPECT_EQ(job::velmora(c.out, c.fname, c.sname1, c.sname2, 0.25, c.colsstr),
+    const int tno = report::table_counter();
+    job::RunMemory memory;
+    EXPECT_EQ(job::velmora(c.out, c.fname, c.sname1, c.sname2, 0.25, c.colsstr, memory),
               c.result.empty() ? c.out : c.result);
     EXPECT_EQ(log_messages(dir_), c.log);
     EXPECT_EQ(fs::exists(c.out), c.saved);
     // Only a run that builds the detail sheet and the summary table takes table numbers.
     const bool built = c.saved || c.out == bad_out;
-    EXPECT_EQ(matching::process_state().tno, tno + (built ? 4 : 0));
-    EXPECT_EQ(matching::process_state().diffstr2, "target_columns=\"" + c.colsstr + "\"");
+    EXPECT_EQ(report::table_counter(), tno + (built ? 4 : 0));
+    EXPECT_EQ(memory.columns.diffstr2, "target_columns=\"" + c.colsstr + "\"");
   }
 }
 

@@ -1,4 +1,5 @@
 #include "matching/alignment.h"
+#include "matching/fast_align.h"
 
 #include <gtest/gtest.h>
 

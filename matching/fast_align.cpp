@@ -1,3 +1,5 @@
+#include "matching/fast_align.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,6 @@
 #include <climits>
 #include <set>
 
-#include "matching/process_state.h"
 #include "matching/text_form.h"
 #include "matching/utf8.h"
 #include "xlsx/cell_ref.h"
@@ -129,8 +128,7 @@ std::vector<int> parse_column_spec(std::string_view part) {
   return {columns.begin(), columns.end()};
 }
 
-bool set_target_columns(std::string_view text) {
-  ProcessState& st = process_state();
+bool set_target_columns(TargetColumns& st, std::string_view text) {
   auto [align_part, flag_part] = split_by_slash(text);
   st.diffstr = std::move(align_part);
   st.diffstr3 = std::move(flag_part);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,9 +25,29 @@ std::vector<int> parse_column_spec(std::string_view part);
 // "A" -> 1, "AA" -> 27, "" -> 0, after full Unicode upper-casing. Throws TargetColumnsError.
 int col_letter_to_number(std::string_view piece);
 
-// Sets diffstr, diffcols, diffstr3, diffcols2 and diffstr2 of the process state from a whole
-// target-column text, keeping what earlier runs left where the text fails to parse. Returns false
-// when it fails to parse (the caller logs it; the run goes on).
-bool set_target_columns(std::string_view text);
+// The target-column settings of one comparison. A filter is on while its text is not empty:
+// diffstr/diffcols restrict the row texts the alignment pairs on, diffstr3/diffcols2 the joined
+// texts that decide the x flag and the ratio; diffstr2 is the note shown in the report.
+struct TargetColumns {
+  std::string diffstr;
+  std::vector<int> diffcols;
+  std::string diffstr3;
+  std::vector<int> diffcols2;
+  std::string diffstr2 = "target_columns=\"\"";
+
+  // Whether column `col` counts for the row texts / the joined texts.
+  bool aligns_on(int col) const {
+    return diffstr.empty() || std::binary_search(diffcols.begin(), diffcols.end(), col);
+  }
+  bool flags_on(int col) const {
+    return diffstr3.empty() || std::binary_search(diffcols2.begin(), diffcols2.end(), col);
+  }
+};
+
+// Sets `settings` from a whole target-column text. Where the text fails to parse, the lists keep
+// what `settings` held before, so a front end that runs several comparisons passes the settings
+// of its last run. Returns false when the text fails to parse (the caller logs it; the run goes
+// on).
+bool set_target_columns(TargetColumns& settings, std::string_view text);
 
 }  // namespace matching

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "matching/process_state.h"
-
 namespace matching {
 namespace {
 
@@ -74,8 +72,9 @@ TEST(SplitBySlash, SplitsAtFirstSlash) {
 }
 
 TEST(SetTargetColumns, CarriesListsOverFailedRuns) {
-  ProcessState& st = process_state();
-  ASSERT_TRUE(set_target_columns("A,C/A:D"));
+  TargetColumns st;
+  EXPECT_EQ(st.diffstr2, "target_columns=\"\"");
+  ASSERT_TRUE(set_target_columns(st, "A,C/A:D"));
   EXPECT_EQ(st.diffstr, "A,C");
   EXPECT_EQ(st.diffcols, (std::vector<int>{1, 3}));
   EXPECT_EQ(st.diffstr3, "A:D");
@@ -83,7 +82,7 @@ TEST(SetTargetColumns, CarriesListsOverFailedRuns) {
   EXPECT_EQ(st.diffstr2, "target_columns=\"A,C/A:D\"");
 
   // The flag part fails: this run's alignment list stays, the flag list is the earlier one.
-  EXPECT_FALSE(set_target_columns("B/ X"));
+  EXPECT_FALSE(set_target_columns(st, "B/ X"));
   EXPECT_EQ(st.diffstr, "");
   EXPECT_EQ(st.diffcols, (std::vector<int>{2}));
   EXPECT_EQ(st.diffstr3, " X");
@@ -91,19 +90,19 @@ TEST(SetTargetColumns, CarriesListsOverFailedRuns) {
   EXPECT_EQ(st.diffstr2, "target_columns=\"B/ X\"");
 
   // The alignment part fails: both lists keep what earlier runs left.
-  EXPECT_FALSE(set_target_columns("A / B"));
+  EXPECT_FALSE(set_target_columns(st, "A / B"));
   EXPECT_EQ(st.diffstr, "");
   EXPECT_EQ(st.diffcols, (std::vector<int>{2}));
   EXPECT_EQ(st.diffstr3, " B");
   EXPECT_EQ(st.diffcols2, (std::vector<int>{1, 2, 3, 4}));
 
-  ASSERT_TRUE(set_target_columns("/B"));
+  ASSERT_TRUE(set_target_columns(st, "/B"));
   EXPECT_EQ(st.diffstr, "");
   EXPECT_EQ(st.diffcols, std::vector<int>{});
   EXPECT_EQ(st.diffstr3, "B");
   EXPECT_EQ(st.diffcols2, (std::vector<int>{2}));
 
-  ASSERT_TRUE(set_target_columns(""));
+  ASSERT_TRUE(set_target_columns(st, ""));
   EXPECT_EQ(st.diffstr, "");
   EXPECT_EQ(st.diffstr3, "");
   EXPECT_EQ(st.diffcols, std::vector<int>{});

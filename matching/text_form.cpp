@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "matching/process_state.h"
-
 namespace matching {
 
 namespace {
@@ -142,26 +140,19 @@ bool int_equals_real(std::int64_t i, double d) {
 enum class Group { none, text, number, datetime, date, time, duration };
 
 Group group_of(const xlsx::CellValue& v) {
-  switch (v.index()) {
-    case 0:
-      return Group::none;
-    case 1:
-    case 9:
-    case 10:
-      return Group::text;
-    case 2:
-    case 3:
-    case 4:
-      return Group::number;
-    case 5:
-      return Group::datetime;
-    case 6:
-      return Group::date;
-    case 7:
-      return Group::time;
-    default:
-      return Group::duration;
-  }
+  using xlsx::overloaded;
+  return std::visit(
+      overloaded{[](std::monostate) { return Group::none; },
+                 [](const std::string&) { return Group::text; },
+                 [](const xlsx::ErrorCode&) { return Group::text; },
+                 [](const xlsx::Formula&) { return Group::text; },
+                 [](std::int64_t) { return Group::number; }, [](double) { return Group::number; },
+                 [](bool) { return Group::number; },
+                 [](const xlsx::DateTime&) { return Group::datetime; },
+                 [](const xlsx::Date&) { return Group::date; },
+                 [](const xlsx::Time&) { return Group::time; },
+                 [](const xlsx::Duration&) { return Group::duration; }},
+      v);
 }
 
 std::string_view text_of(const xlsx::CellValue& v) {
@@ -282,28 +273,6 @@ std::string_view strip_trailing_whitespace(std::string_view text) {
     }
   }
   return text.substr(0, n);
-}
-
-std::string gt(const xlsx::Worksheet& ws, int row, int cmax) {
-  const ProcessState& st = process_state();
-  const bool filtered = !st.diffstr.empty();
-  const xlsx::Row* r = ws.find_row(row);
-  std::string out;
-  std::size_t next = 0;  // next stored cell of the row, cells being ascending by column
-  for (int col = 1; col <= cmax; ++col) {
-    if (filtered && !std::binary_search(st.diffcols.begin(), st.diffcols.end(), col)) continue;
-    const xlsx::Cell* cell = nullptr;
-    if (r != nullptr) {
-      while (next < r->cells.size() && r->cells[next].col < col) ++next;
-      if (next < r->cells.size() && r->cells[next].col == col) cell = &r->cells[next];
-    }
-    if (cell == nullptr || !xlsx::has_value(cell->value)) {
-      out.push_back(' ');
-    } else {
-      append_text_form(out, cell->value);
-    }
-  }
-  return out;
 }
 
 }  // namespace matching

@@ -28,7 +28,4 @@ bool is_whitespace(char32_t c);
 // The UTF-8 text without its trailing white space.
 std::string_view strip_trailing_whitespace(std::string_view text);
 
-// The row text of `row` over columns 1..cmax, filtered by diffstr/diffcols of the process state.
-std::string gt(const xlsx::Worksheet& ws, int row, int cmax);
-
 }  // namespace matching

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "matching/process_state.h"
-#include "matching/target_columns.h"
 #include "xlsx/style_table.h"
 
 namespace matching {
@@ -147,38 +145,6 @@ TEST(StripTrailingWhitespace, RemovesOnlyTheWhiteSpaceSetAtTheEnd) {
   int count = 0;
   for (char32_t c = 0; c < 0x110000; ++c) count += is_whitespace(c) ? 1 : 0;
   EXPECT_EQ(count, 29);
-}
-
-class RowText : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ws_.set_value(1, 1, std::string("Tokyo"));
-    ws_.set_value(1, 2, std::int64_t{100});
-    ws_.set_value(1, 4, 2.5);
-    ws_.set_value(1, 5, true);
-    ws_.set_value(2, 3, std::string());
-  }
-  void TearDown() override { set_target_columns(""); }
-  xlsx::StyleTable styles_;
-  xlsx::Worksheet ws_{"s", &styles_};
-};
-
-TEST_F(RowText, JoinsTextFormsWithASpaceForEmptyCells) {
-  ASSERT_TRUE(set_target_columns(""));
-  EXPECT_EQ(gt(ws_, 1, 5), "Tokyo100 2.5True");
-  EXPECT_EQ(gt(ws_, 1, 7), "Tokyo100 2.5True  ");
-  EXPECT_EQ(gt(ws_, 2, 3), "  ");  // an empty text is a value with an empty text form
-  EXPECT_EQ(gt(ws_, 9, 3), "   ");
-}
-
-TEST_F(RowText, AlignmentPartFiltersColumns) {
-  ASSERT_TRUE(set_target_columns("A,C/B"));
-  EXPECT_EQ(gt(ws_, 1, 5), "Tokyo ");
-  ASSERT_TRUE(set_target_columns(","));
-  EXPECT_EQ(gt(ws_, 1, 5), "");
-  // A failed parse turns the filter off whatever list is left.
-  ASSERT_FALSE(set_target_columns("A B"));
-  EXPECT_EQ(gt(ws_, 1, 5), "Tokyo100 2.5True");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "matching/utf8.h"
 
+#include "xlsx/utf8.h"
+
 namespace matching {
 
 namespace {
@@ -59,23 +61,11 @@ std::vector<char32_t> decode_utf8(std::string_view text) {
   return out;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c >= 0xDC80 && c <= 0xDCFF) {
+void append_code_point(std::string& out, char32_t c) {
+  if (c >= 0xDC80 && c <= 0xDCFF) {
     out.push_back(static_cast<char>(c - kEscapeBase));  // a byte that was not UTF-8
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    xlsx::append_utf8(out, c);
   }
 }
 

@@ -18,6 +18,6 @@ void decode_utf8(std::string_view text, std::vector<char32_t>& out);
 std::vector<char32_t> decode_utf8(std::string_view text);
 
 // Appends the UTF-8 form of `c` (a Unicode scalar value or one of the escapes above).
-void append_utf8(std::string& out, char32_t c);
+void append_code_point(std::string& out, char32_t c);
 
 }  // namespace matching

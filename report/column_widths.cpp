@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "report/detail_sheet.h"
+#include "report/column_widths.h"
 
 namespace report {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "report/detail_sheet.h"
+#include "report/column_widths.h"
 #include "report/test_sheets.h"
 
 namespace report {

@@ -2,11 +2,12 @@
 
 #include <string_view>
 
+#include "report/version.h"
+
 namespace report {
 
 // Tool constants, fixed for the life of the program.
 inline constexpr std::string_view toolname = "velmora";
-inline constexpr std::string_view version = "1.05";
 inline constexpr std::string_view check1 = "check1";
 inline constexpr std::string_view check2 = "check2";
 inline constexpr std::string_view check3 = "review";

@@ -2,10 +2,9 @@
 
 #include <filesystem>
 
-#include "matching/process_state.h"
 #include "matching/text_form.h"
 #include "report/constants.h"
-#include "report/detail_sheet.h"
+#include "report/table_names.h"
 #include "xlsx/cell_ref.h"
 
 namespace report {
@@ -44,13 +43,13 @@ xlsx::ConditionalFormat differs_from(std::string sqref, std::string formula, int
 }
 
 void write_headings(xlsx::Worksheet& tws, const DetailLayout& g, std::string_view fname,
-                    std::string_view sname1, std::string_view sname2, double threshold) {
+                    std::string_view sname1, std::string_view sname2, double threshold,
+                    std::string_view diffstr2) {
   tws.set_value(1, 1, std::string(toolname) + " 比較・差分結果 詳細シート");
   tws.set_font(1, 1, font_of(22, true));
 
   constexpr int file_line_col = 18;  // R1, whatever the width of the blocks
-  tws.set_value(1, file_line_col,
-                file_name_line(fname, threshold, matching::process_state().diffstr2));
+  tws.set_value(1, file_line_col, file_name_line(fname, threshold, diffstr2));
   tws.hyperlinks().push_back({1, file_line_col, std::string(home_page_address()), ""});
   tws.set_named_style(1, file_line_col, xlsx::NamedStyle::hyperlink);
 
@@ -113,19 +112,11 @@ std::string file_name_line(std::string_view fname, double threshold, std::string
 
 void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
                         std::string_view fname, std::string_view sname1, std::string_view sname2,
-                        double threshold, StyleMemo& memo) {
-  write_headings(tws, g, fname, sname1, sname2, threshold);
+                        double threshold, std::string_view diffstr2, StyleMemo& memo) {
+  write_headings(tws, g, fname, sname1, sname2, threshold, diffstr2);
 
   const std::string last = std::to_string(rmax - 1);
-  xlsx::Table table;
-  table.display_name = "t_" + repchar(tws.title());
-  table.ref = "A4:" + xlsx::column_letters(g.eidx3) + last;
-  table.style_name = "s_" + repchar(tws.title());
-  table.show_first_column = false;
-  table.show_last_column = false;
-  table.show_row_stripes = true;
-  table.show_column_stripes = true;
-  tws.tables().push_back(std::move(table));
+  tws.tables().push_back(report_table(tws, "A4:" + xlsx::column_letters(g.eidx3) + last));
 
   constexpr int first_scrolling_col = 14;  // N5: rows 1-4 and columns A-M stay in view
   tws.set_freeze_panes(first_detail_row, first_scrolling_col);

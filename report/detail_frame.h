@@ -16,7 +16,7 @@ namespace report {
 // REQUIRES: rmax > first_detail_row (at least one detail row).
 void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
                         std::string_view fname, std::string_view sname1, std::string_view sname2,
-                        double threshold, StyleMemo& memo);
+                        double threshold, std::string_view diffstr2, StyleMemo& memo);
 
 // The file-name line of R1: the workbook path with the platform's separator, the tool, the
 // threshold and the target-column note.

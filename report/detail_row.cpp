@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "matching/process_state.h"
 #include "matching/similarity.h"
 #include "matching/text_form.h"
 #include "report/constants.h"
@@ -162,20 +161,17 @@ bool step_has_right(const matching::Step& step) {
 
 // Everything one step writes, into `sink`, left to right.
 void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const DetailLayout& g, RowSink& sink,
-                     StyleMemo& memo);
+                     const matching::Step& step, const DetailLayout& g,
+                     const matching::TargetColumns& columns, RowSink& sink, StyleMemo& memo);
 
 }  // namespace
 
-std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax) {
-  const auto& state = matching::process_state();
-  const bool filtered = !state.diffstr3.empty();
+std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax,
+                        const matching::TargetColumns& columns) {
   std::string out;
   out.reserve(static_cast<std::size_t>(cmax) * 8);
   for (int c = 1; c <= cmax; ++c) {
-    if (filtered && !std::binary_search(state.diffcols2.begin(), state.diffcols2.end(), c)) {
-      continue;
-    }
+    if (!columns.flags_on(c)) continue;
     const xlsx::CellValue& v = sws.value(row, c);
     if (xlsx::has_value(v)) {
       matching::append_text_form(out, v);
@@ -199,10 +195,10 @@ void cpc(const xlsx::Worksheet& sws, int srow, int scol, xlsx::Worksheet& tws, i
 }
 
 void cpr(const xlsx::Worksheet& sws, xlsx::Worksheet& tws, int row, int col, int cmax, int ridx,
-         int cidx, StyleMemo& memo) {
+         int cidx, const matching::TargetColumns& columns, StyleMemo& memo) {
   RowSink sink(tws, ridx, false);
   copy_block(sws, sink, row, col, cmax, memo);
-  sink.cell(cidx).value = joined_text(sws, row, cmax);
+  sink.cell(cidx).value = joined_text(sws, row, cmax, columns);
 }
 
 void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Worksheet& tws, int row1,
@@ -214,13 +210,13 @@ void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Workshee
 namespace {
 
 void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const DetailLayout& g, RowSink& sink,
-                     StyleMemo& memo) {
+                     const matching::Step& step, const DetailLayout& g,
+                     const matching::TargetColumns& columns, RowSink& sink, StyleMemo& memo) {
   const bool has_left = step_has_left(step);
   const bool has_right = step_has_right(step);
   std::optional<std::string> b, c;
-  if (has_left) b = joined_text(ws1, step.left_row, g.cmax);
-  if (has_right) c = joined_text(ws2, step.right_row, g.cmax);
+  if (has_left) b = joined_text(ws1, step.left_row, g.cmax, columns);
+  if (has_right) c = joined_text(ws2, step.right_row, g.cmax, columns);
   const bool x = differs(b, c);
 
   std::optional<std::string> h;
@@ -252,17 +248,19 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 }  // namespace
 
 xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const DetailLayout& g, int ridx, StyleMemo& memo) {
+                     const matching::Step& step, const DetailLayout& g,
+                     const matching::TargetColumns& columns, int ridx, StyleMemo& memo) {
   RowSink sink(ridx, detail_row_width(g, step_has_left(step), step_has_right(step)));
-  fill_detail_row(ws1, ws2, step, g, sink, memo);
+  fill_detail_row(ws1, ws2, step, g, columns, sink, memo);
   return sink.take();
 }
 
 void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                      const matching::Step& step, const DetailLayout& g, int ridx,
-                      xlsx::Worksheet& tws, StyleMemo& memo) {
+                      const matching::Step& step, const DetailLayout& g,
+                      const matching::TargetColumns& columns, int ridx, xlsx::Worksheet& tws,
+                      StyleMemo& memo) {
   RowSink sink(tws, ridx, true, detail_row_width(g, step_has_left(step), step_has_right(step)));
-  fill_detail_row(ws1, ws2, step, g, sink, memo);
+  fill_detail_row(ws1, ws2, step, g, columns, sink, memo);
   sink.commit();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "matching/alignment.h"
+#include "matching/target_columns.h"
 #include "report/detail_layout.h"
 #include "report/style_memo.h"
 #include "xlsx/worksheet.h"
@@ -17,13 +18,15 @@ namespace report {
 // is appended to, never inserted into. The left row of `step` is read from `ws1`, the right row
 // from `ws2`.
 void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                      const matching::Step& step, const DetailLayout& g, int ridx,
-                      xlsx::Worksheet& tws, StyleMemo& memo);
+                      const matching::Step& step, const DetailLayout& g,
+                      const matching::TargetColumns& columns, int ridx, xlsx::Worksheet& tws,
+                      StyleMemo& memo);
 
 // The same row built on its own, for builders that make rows on several threads and add them to
 // the sheet in order. Safe to call from several threads at once while `memo` is frozen.
 xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const DetailLayout& g, int ridx, StyleMemo& memo);
+                     const matching::Step& step, const DetailLayout& g,
+                     const matching::TargetColumns& columns, int ridx, StyleMemo& memo);
 
 // Makes `memo` meet every style the detail rows of `steps` use, in the order writing them one by
 // one would: report style ids then come out the same however many threads build the rows.
@@ -47,7 +50,7 @@ void cpc(const xlsx::Worksheet& sws, int srow, int scol, xlsx::Worksheet& tws, i
 // `col` of detail row `ridx`, puts the source row number into the gutter before the block, and
 // writes the row's joined text into column `cidx` (2 for the left row, 3 for the right).
 void cpr(const xlsx::Worksheet& sws, xlsx::Worksheet& tws, int row, int col, int cmax, int ridx,
-         int cidx, StyleMemo& memo);
+         int cidx, const matching::TargetColumns& columns, StyleMemo& memo);
 
 // Writes the merged view into the block that starts at column `col` of detail row `ridx`: of
 // left row `row1` and right row `row2` when both sheets are given, of the one row otherwise.
@@ -58,6 +61,7 @@ void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Workshee
 // The joined text of source row `row` over columns 1..cmax: one space for a cell without a
 // value, the value's text form otherwise; only the flag-part columns count while that filter
 // is on.
-std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax);
+std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax,
+                        const matching::TargetColumns& columns);
 
 }  // namespace report

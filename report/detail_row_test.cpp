@@ -28,11 +28,11 @@ void expect_cells(const xlsx::Worksheet& ws, const std::vector<Expect>& table) {
 // blocks at O:Q, S:U and W:Y with the gutters N, R, V and Z.
 class DetailRowTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_process_state(); }
-
   void write(const Step& step, int ridx = 5) {
-    write_detail_row(ws1, ws2, step, detail_layout(3), ridx, tws, memo);
+    write_detail_row(ws1, ws2, step, detail_layout(3), columns, ridx, tws, memo);
   }
+
+  matching::TargetColumns columns;
 
   xlsx::Workbook src;
   xlsx::Worksheet& ws1 = src.add_sheet("L");
@@ -235,9 +235,9 @@ TEST_F(DetailRowTest, FlagPartRestrictsJoinedTextsOnly) {
   put_row(ws1, 1, {text("a"), text("b")});
   put_row(ws2, 1, {text("x"), text("b")});
   for (const auto& k : cases) {
-    matching::set_target_columns(k.target_columns);
+    matching::set_target_columns(columns, k.target_columns);
     xlsx::Worksheet& t = report.add_sheet(k.target_columns);
-    write_detail_row(ws1, ws2, {StepKind::pair, 1, 1}, detail_layout(3), 5, t, memo);
+    write_detail_row(ws1, ws2, {StepKind::pair, 1, 1}, detail_layout(3), columns, 5, t, memo);
     EXPECT_EQ(at(t, "B5"), text(k.b)) << k.target_columns;
     EXPECT_EQ(at(t, "C5"), text(k.c)) << k.target_columns;
     EXPECT_EQ(at(t, "F5"), text(k.f)) << k.target_columns;
@@ -246,7 +246,7 @@ TEST_F(DetailRowTest, FlagPartRestrictsJoinedTextsOnly) {
     EXPECT_EQ(at(t, "X5"), text("b")) << k.target_columns;
   }
   // A one-sided row is flagged even when the joined text is empty.
-  matching::set_target_columns("/Z");
+  matching::set_target_columns(columns, "/Z");
   write({StepKind::left_only, 1, 0}, 6);
   EXPECT_EQ(at(tws, "B6"), text(""));
   EXPECT_EQ(at(tws, "F6"), text("x"));
@@ -274,8 +274,8 @@ TEST_F(DetailRowTest, RowWriterMatchesSingleOperations) {
     const bool l = st.kind != StepKind::right_only, rt = st.kind != StepKind::left_only;
     by_ops.set_value(r, 1, xlsx::Formula{"=ROW() - 4"});
     fxr(by_ops, r, ops_memo);
-    if (l) cpr(ws1, by_ops, st.left_row, g.sidx1, g.cmax, r, 2, ops_memo);
-    if (rt) cpr(ws2, by_ops, st.right_row, g.sidx2, g.cmax, r, 3, ops_memo);
+    if (l) cpr(ws1, by_ops, st.left_row, g.sidx1, g.cmax, r, 2, columns, ops_memo);
+    if (rt) cpr(ws2, by_ops, st.right_row, g.sidx2, g.cmax, r, 3, columns, ops_memo);
     muxr(l ? &ws1 : nullptr, rt ? &ws2 : nullptr, by_ops, st.left_row, st.right_row, g.sidx3,
          g.cmax, r, ops_memo);
     ++r;

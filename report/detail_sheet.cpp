@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "matching/alignment.h"
-#include "matching/text_form.h"
+#include "matching/fast_align.h"
+#include "matching/row_text.h"
+#include "report/column_widths.h"
 #include "report/detail_frame.h"
 #include "report/detail_layout.h"
 #include "report/detail_row.h"
@@ -27,10 +29,11 @@ constexpr std::size_t rows_per_thread_minimum = 2048;
 
 int row_of(std::size_t step) { return first_detail_row + static_cast<int>(step); }
 
-std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax) {
+std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
+                                   const matching::TargetColumns& columns) {
   std::vector<std::string> texts;
   texts.reserve(static_cast<std::size_t>(rmax));
-  for (int r = 1; r <= rmax; ++r) texts.push_back(matching::gt(ws, r, cmax));
+  for (int r = 1; r <= rmax; ++r) texts.push_back(matching::gt(ws, r, cmax, columns));
   return texts;
 }
 
@@ -38,8 +41,8 @@ std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax
 
 void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                        const std::vector<matching::Step>& steps, const DetailLayout& g,
-                       xlsx::Worksheet& tws, StyleMemo& memo, int threads,
-                       const std::function<void(double)>& progress) {
+                       const matching::TargetColumns& columns, xlsx::Worksheet& tws,
+                       StyleMemo& memo, int threads, const std::function<void(double)>& progress) {
   const std::size_t n = steps.size();
   const bool two_threads = threads > 1 && n >= rows_per_thread_minimum;
   const std::size_t half = two_threads ? n / 2 : n;
@@ -57,7 +60,7 @@ void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
     helper = std::jthread([&](std::stop_token stop) {
       try {
         for (std::size_t k = half; k < n && !stop.stop_requested(); ++k) {
-          second_half.push_back(detail_row(ws1, ws2, steps[k], g, row_of(k), memo));
+          second_half.push_back(detail_row(ws1, ws2, steps[k], g, columns, row_of(k), memo));
         }
       } catch (...) {
         failure = std::current_exception();
@@ -65,7 +68,7 @@ void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
     });
   }
   for (std::size_t k = 0; k < half; ++k) {
-    tws.add_row(detail_row(ws1, ws2, steps[k], g, row_of(k), memo));
+    tws.add_row(detail_row(ws1, ws2, steps[k], g, columns, row_of(k), memo));
     report(two_threads ? 2 * (k + 1) : k + 1);
   }
   if (two_threads) {
@@ -78,7 +81,7 @@ void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 
 void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
            std::string_view fname, std::string_view sname1, std::string_view sname2,
-           double threshold, const RunHooks& hooks) {
+           double threshold, const matching::TargetColumns& columns, const RunHooks& hooks) {
   if (hooks.log) hooks.log("-, start(" + ws1.title() + ")", std::source_location::current());
   auto progress = [&](double fraction) {
     if (hooks.progress) hooks.progress(fraction);
@@ -88,8 +91,8 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
   const auto [rmax2, cmax2] = gmax(ws2);
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
-  const std::vector<std::string> l1 = row_texts(ws1, rmax1, cmax1);
-  const std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2);
+  const std::vector<std::string> l1 = row_texts(ws1, rmax1, cmax1, columns);
+  const std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns);
   const std::vector<matching::Step> steps =
       matching::align(l1, l2, threshold, [&](long done, long total) {
         if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
@@ -100,7 +103,7 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
   // One row per step below the four heading rows, which come last and go in front.
   tws.reserve_rows(steps.size() + first_detail_row - 1);
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
-  write_detail_rows(ws1, ws2, steps, g, tws, memo, threads,
+  write_detail_rows(ws1, ws2, steps, g, columns, tws, memo, threads,
                     [&](double done) { progress(alignment_share + (1 - alignment_share) * done); });
   const int r = first_detail_row + static_cast<int>(steps.size());
 
@@ -109,7 +112,7 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
   cwdt(ws1, tws, g.sidx3, g.cmax);
 
   const int rmax = r;
-  write_detail_frame(tws, g, rmax, fname, sname1, sname2, threshold, memo);
+  write_detail_frame(tws, g, rmax, fname, sname1, sname2, threshold, columns.diffstr2, memo);
   progress(1.0);
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "matching/alignment.h"
+#include "matching/target_columns.h"
 #include "report/detail_layout.h"
 #include "report/run_hooks.h"
 #include "report/style_memo.h"
@@ -17,10 +16,10 @@ namespace report {
 
 // Builds the whole detail sheet into the new, empty sheet `tws`: row texts, the alignment, one
 // detail row per step, then widths, headings, the table, freeze panes, grey fills and the two
-// conditional formats. Reads the target-column settings and advances tno by two.
+// conditional formats. Row texts and joined texts follow `columns`; advances tno by two.
 void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
            std::string_view fname, std::string_view sname1, std::string_view sname2,
-           double threshold, const RunHooks& hooks = {});
+           double threshold, const matching::TargetColumns& columns, const RunHooks& hooks = {});
 
 // The detail rows of `steps` into `tws`, which has no rows yet from row 5 down, on `threads`
 // threads (1 or 2): a long sheet is built in two halves at once. The memo first meets every
@@ -28,20 +27,8 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
 // thread makes them. `progress` gets the share of rows made.
 void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                        const std::vector<matching::Step>& steps, const DetailLayout& g,
-                       xlsx::Worksheet& tws, StyleMemo& memo, int threads,
+                       const matching::TargetColumns& columns, xlsx::Worksheet& tws,
+                       StyleMemo& memo, int threads,
                        const std::function<void(double)>& progress = {});
-
-// The extent of a sheet: {max row, max column}.
-std::pair<int, int> gmax(const xlsx::Worksheet& ws);
-
-// The width most columns share, when its share of the max column reaches `threshold`; none when
-// the sheet has no default column width.
-std::optional<double> get_major_width(const xlsx::Worksheet& ws, double threshold = 0.5);
-
-// Widths of detail columns col..col+cmax-1 from source columns 1..cmax of `sws`.
-void cwdt(const xlsx::Worksheet& sws, xlsx::Worksheet& tws, int col, int cmax);
-
-// The next table name: "table" followed by the advanced counter tno. The title has no effect.
-std::string repchar(std::string_view title);
 
 }  // namespace report

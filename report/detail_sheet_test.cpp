@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "matching/alignment.h"
+#include "matching/fast_align.h"
+#include "matching/row_text.h"
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
 #include "report/constants.h"
@@ -23,13 +25,14 @@ using namespace report::testing;
 
 class DetailSheetTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_process_state(); }
+  const int tno0 = table_counter();
+  matching::TargetColumns columns;
 
   // Builds the detail sheet of ws1 against ws2 into a new report sheet.
   xlsx::Worksheet& build(double threshold = 0.1, std::string_view fname = "data/book.xlsx",
                          const RunHooks& hooks = {}) {
     xlsx::Worksheet& tws = report.add_sheet(std::string(detail_sheet_title));
-    cr_ws(tws, ws1, ws2, fname, "Sheet1", "Sheet2", threshold, hooks);
+    cr_ws(tws, ws1, ws2, fname, "Sheet1", "Sheet2", threshold, columns, hooks);
     return tws;
   }
 
@@ -127,8 +130,8 @@ TEST_F(DetailSheetTest, FrameOfThreeColumnsAndTenRows) {
 
   ASSERT_EQ(tws.tables().size(), 1u);
   const xlsx::Table& t = tws.tables()[0];
-  EXPECT_EQ(t.display_name, "t_table1");
-  EXPECT_EQ(t.style_name, "s_table2");
+  EXPECT_EQ(t.display_name, table_name("t_", tno0, 1));
+  EXPECT_EQ(t.style_name, table_name("s_", tno0, 2));
   EXPECT_EQ(t.ref, "A4:Y14");
   EXPECT_FALSE(t.show_first_column);
   EXPECT_FALSE(t.show_last_column);
@@ -236,19 +239,19 @@ TEST_F(DetailSheetTest, DetailRowsNeitherGrowNorKeepSpareRoom) {
 TEST_F(DetailSheetTest, TableNamesKeepCountingAcrossRuns) {
   put_row(ws1, 1, {text("a")});
   put_row(ws2, 1, {text("a")});
-  const char* expected[][4] = {{"t_table1", "s_table2", "t_table3", "s_table4"},
-                               {"t_table5", "s_table6", "t_table7", "s_table8"}};
-  for (const auto& names : expected) {
+  for (int run = 0; run < 2; ++run) {
     const xlsx::Worksheet& tws = build();
     xlsx::Worksheet& ws = report.add_sheet("velmora");
     write_summary_tail(ws, 0, 0.1, "target_columns=\"\"");
-    EXPECT_EQ(tws.tables().at(0).display_name, names[0]);
-    EXPECT_EQ(tws.tables().at(0).style_name, names[1]);
-    EXPECT_EQ(ws.tables().at(0).display_name, names[2]);
-    EXPECT_EQ(ws.tables().at(0).style_name, names[3]);
+    const int k = 4 * run;
+    EXPECT_EQ(tws.tables().at(0).display_name, table_name("t_", tno0, k + 1));
+    EXPECT_EQ(tws.tables().at(0).style_name, table_name("s_", tno0, k + 2));
+    EXPECT_EQ(ws.tables().at(0).display_name, table_name("t_", tno0, k + 3));
+    EXPECT_EQ(ws.tables().at(0).style_name, table_name("s_", tno0, k + 4));
   }
-  EXPECT_EQ(repchar("ignored"), "table9");
-  EXPECT_EQ(repchar(""), "table10");
+  EXPECT_EQ(repchar("ignored"), table_name("", tno0, 9));
+  EXPECT_EQ(repchar(""), table_name("", tno0, 10));
+  EXPECT_EQ(table_counter(), tno0 + 10);
 }
 
 TEST_F(DetailSheetTest, LogsStartAndReportsProgressUpToOne) {
@@ -273,8 +276,7 @@ TEST_F(DetailSheetTest, LogsStartAndReportsProgressUpToOne) {
 TEST_F(DetailSheetTest, FileNameLineShowsThresholdAndTargetColumns) {
   put_row(ws1, 1, {text("a")});
   put_row(ws2, 1, {text("a")});
-  matching::set_target_columns("A/B");
-  matching::process_state().diffstr2 = "target_columns=\"A/B\"";
+  ASSERT_TRUE(matching::set_target_columns(columns, "A/B"));
   const xlsx::Worksheet& tws = build(1, "book.xlsx");
   EXPECT_EQ(at(tws, "R1"), text("ファイル名: book.xlsx @ Created by velmora v.1.05. threshold=1.0. "
                                 "target_columns=\"A/B\"."));
@@ -286,7 +288,7 @@ TEST_F(DetailSheetTest, SheetTooWideForThreeBlocksFails) {
   put_row(ws1, 1, {text("a")});
   ws2.set_value(1, 5500, std::string("far"));
   xlsx::Worksheet& tws = report.add_sheet(std::string(detail_sheet_title));
-  EXPECT_THROW(cr_ws(tws, ws1, ws2, "book.xlsx", "L", "R", 0.1), xlsx::Error);
+  EXPECT_THROW(cr_ws(tws, ws1, ws2, "book.xlsx", "L", "R", 0.1, columns), xlsx::Error);
 }
 
 // Two threads make the same rows with the same style ids as one, even when styles first show
@@ -306,15 +308,17 @@ TEST_F(DetailSheetTest, TwoThreadsBuildTheSameRowsAndStylesAsOne) {
     if (r >= 2500) ws2.set_font(r, 3, bold_only());
   }
   std::vector<std::string> l1, l2;
-  for (int r = 1; r <= ws1.max_row(); ++r) l1.push_back(matching::gt(ws1, r, ws1.max_col()));
-  for (int r = 1; r <= ws2.max_row(); ++r) l2.push_back(matching::gt(ws2, r, ws2.max_col()));
+  for (int r = 1; r <= ws1.max_row(); ++r)
+    l1.push_back(matching::gt(ws1, r, ws1.max_col(), columns));
+  for (int r = 1; r <= ws2.max_row(); ++r)
+    l2.push_back(matching::gt(ws2, r, ws2.max_col(), columns));
   const auto steps = matching::align(l1, l2, 0.1);
   ASSERT_GT(steps.size(), 2048u);
 
   auto build_rows = [&](xlsx::Workbook& wb, int threads) -> const xlsx::Worksheet& {
     xlsx::Worksheet& tws = wb.add_sheet(std::string(detail_sheet_title));
     StyleMemo memo(tws);
-    write_detail_rows(ws1, ws2, steps, detail_layout(3), tws, memo, threads);
+    write_detail_rows(ws1, ws2, steps, detail_layout(3), columns, tws, memo, threads);
     return tws;
   };
   xlsx::Workbook one, two;

@@ -6,7 +6,7 @@
 #include "matching/text_form.h"
 #include "report/constants.h"
 #include "report/detail_frame.h"
-#include "report/detail_sheet.h"
+#include "report/table_names.h"
 
 namespace report {
 namespace {
@@ -131,15 +131,7 @@ void write_result_row(xlsx::Worksheet& ws, std::string_view sname1, std::string_
 
 void write_summary_tail(xlsx::Worksheet& ws, double stm, double threshold,
                         std::string_view diffstr2) {
-  xlsx::Table table;
-  table.display_name = "t_" + repchar(ws.title());
-  table.ref = "C22:J23";
-  table.style_name = "s_" + repchar(ws.title());
-  table.show_first_column = false;
-  table.show_last_column = false;
-  table.show_row_stripes = true;
-  table.show_column_stripes = true;
-  ws.tables().push_back(std::move(table));
+  ws.tables().push_back(report_table(ws, "C22:J23"));
 
   const xlsx::Border all_sides = box(grey_thin(), grey_thin(), grey_thin(), grey_thin());
   for (int r = heading_row; r <= result_row; ++r) {

@@ -22,12 +22,13 @@ double now_seconds() {
 class SummarySheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_process_state();
+    tno0 = table_counter();
     write_summary_head(ws, "C:/data/book.xlsx", "Sheet 1 (old)", "Sheet#2");
     write_result_row(ws, "Sheet 1 (old)", "Sheet#2");
     write_summary_tail(ws, now_seconds() - 3725.5, 0.35, "target_columns=\"\"");
   }
 
+  int tno0 = 0;
   xlsx::Workbook wb;
   xlsx::Worksheet& ws = wb.add_sheet("Sheet");
 };
@@ -170,8 +171,8 @@ TEST_F(SummarySheetTest, StylesBordersAndWidths) {
 TEST_F(SummarySheetTest, TableAndHyperlinks) {
   ASSERT_EQ(ws.tables().size(), 1u);
   const xlsx::Table& t = ws.tables()[0];
-  EXPECT_EQ(t.display_name, "t_table1");  // the counter starts fresh in this test
-  EXPECT_EQ(t.style_name, "s_table2");
+  EXPECT_EQ(t.display_name, table_name("t_", tno0, 1));
+  EXPECT_EQ(t.style_name, table_name("s_", tno0, 2));
   EXPECT_EQ(t.ref, "C22:J23");
   EXPECT_FALSE(t.show_first_column);
   EXPECT_FALSE(t.show_last_column);

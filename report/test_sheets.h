@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "matching/process_state.h"
+#include "report/table_names.h"
 #include "xlsx/cell_ref.h"
 #include "xlsx/workbook.h"
 
@@ -49,15 +49,10 @@ inline xlsx::Font bold_only() {
   return f;
 }
 
-// The process-wide fields these tests depend on, as a fresh process has them.
-inline void reset_process_state() {
-  auto& s = matching::process_state();
-  s.diffstr.clear();
-  s.diffcols.clear();
-  s.diffstr3.clear();
-  s.diffcols2.clear();
-  s.diffstr2 = "target_columns=\"\"";
-  s.tno = 0;
+// The table name numbered `k` after `base`, the table counter's value when a test began:
+// prefix "t_", base 4, k 1 give "t_table5".
+inline std::string table_name(std::string_view prefix, int base, int k) {
+  return std::string(prefix) + "table" + std::to_string(base + k);
 }
 
 }  // namespace report::testing

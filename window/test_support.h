@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "matching/process_state.h"
 #include "window/dialogs.h"
+#include "window/velmora_window.h"
 
 namespace window {
 
@@ -72,8 +72,8 @@ bool wait_for(Condition condition) {
 }
 
 // Until the worker has finished and cleared the busy flag.
-inline bool wait_until_idle() {
-  return wait_for([] { return !matching::process_state().thread_running; });
+inline bool wait_until_idle(const VelmoraWindow& window) {
+  return wait_for([&window] { return !window.busy(); });
 }
 
 }  // namespace window

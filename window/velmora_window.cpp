@@ -20,7 +20,6 @@
 #include <type_traits>
 #include <utility>
 
-#include "matching/process_state.h"
 #include "report/constants.h"
 #include "window/control_state.h"
 #include "window/resource_path.h"
@@ -205,7 +204,7 @@ void VelmoraWindow::on_change() {
 }
 
 void VelmoraWindow::on_button_click() {
-  if (matching::process_state().thread_running.exchange(true)) {
+  if (thread_running_.exchange(true)) {
     show_message("処理中です");
     return;
   }
@@ -220,7 +219,7 @@ void VelmoraWindow::on_button_click() {
     std::thread([this] { long_running_task(); }).detach();
   } catch (const std::exception& error) {
     restore_controls();
-    matching::process_state().thread_running = false;
+    thread_running_ = false;
     show_message("e: 処理を開始できませんでした: " + one_line(error.what()));
   }
 }
@@ -240,7 +239,7 @@ void VelmoraWindow::long_running_task() {
     show_message(text);
   }
   restore_controls();
-  matching::process_state().thread_running = false;
+  thread_running_ = false;
 }
 
 void VelmoraWindow::compare_once() {

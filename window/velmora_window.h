@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <source_location>
 #include <string>
@@ -48,7 +49,7 @@ QIcon velmora_icon();
 // Threads: every member function runs on the event thread, except the worker that Submit starts.
 // The worker reads and changes controls, opens dialogs and message boxes only through blocking
 // calls carried out on the event thread, and reports progress through queued calls. At most one
-// worker runs at a time (matching::process_state().thread_running).
+// worker runs at a time (the busy flag thread_running_).
 class VelmoraWindow : public QWidget {
  public:
   explicit VelmoraWindow(WindowServices services, QWidget* parent = nullptr);
@@ -73,6 +74,8 @@ class VelmoraWindow : public QWidget {
   QLineEdit& entry2() const { return *entry2_; }
   QPushButton& button() const { return *button_; }
   QProgressBar& progress_bar() const { return *progress_; }
+  // Whether a worker is running. Safe from any thread.
+  bool busy() const { return thread_running_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -87,6 +90,8 @@ class VelmoraWindow : public QWidget {
   void fill_sheet_lists(const std::vector<std::string>& titles);
 
   WindowServices services_;
+  // Set by Submit, cleared by the worker as its last step.
+  std::atomic<bool> thread_running_{false};
   QLineEdit* entry1_;
   QPushButton* button1_;
   QComboBox* dp1_;

@@ -17,7 +17,6 @@
 #include <sstream>
 #include <string>
 
-#include "matching/process_state.h"
 #include "window/control_state.h"
 #include "window/test_support.h"
 #include "window/velmora_window.h"
@@ -60,11 +59,10 @@ class WindowRun : public ::testing::Test {
   }
 
   void SetUp() override {
-    matching::process_state().thread_running = false;
     root_ = std::make_unique<VelmoraWindow>(standard_services(dialogs_));
     root_->show();
   }
-  void TearDown() override { EXPECT_TRUE(wait_until_idle()); }
+  void TearDown() override { EXPECT_TRUE(wait_until_idle(*root_)); }
 
   void browse(const fs::path& path) {
     dialogs_.open_answers.push_back(QString::fromStdString(path.string()));
@@ -73,7 +71,7 @@ class WindowRun : public ::testing::Test {
   void submit(const fs::path& output) {
     dialogs_.save_answers.push_back(QString::fromStdString(output.string()));
     root_->button().click();
-    ASSERT_TRUE(wait_until_idle());
+    ASSERT_TRUE(wait_until_idle(*root_));
   }
 
   static fs::path* scratch_;

@@ -17,7 +17,6 @@
 #include <regex>
 #include <stdexcept>
 
-#include "matching/process_state.h"
 #include "window/control_state.h"
 #include "window/test_support.h"
 #include "window/velmora_window.h"
@@ -35,7 +34,6 @@ class WindowSession : public ::testing::Test {
  protected:
   void SetUp() override {
     application();
-    matching::process_state().thread_running = false;
     WindowServices services;
     services.dialogs = &dialogs_;
     services.worksheet_titles = [this](const std::string& path) {
@@ -59,7 +57,7 @@ class WindowSession : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(wait_until_idle());
+    EXPECT_TRUE(wait_until_idle(*root_));
     EXPECT_TRUE(dialogs_.all_on_event_thread);
   }
 
@@ -70,7 +68,7 @@ class WindowSession : public ::testing::Test {
 
   void submit() {
     root_->button().click();
-    ASSERT_TRUE(wait_until_idle());
+    ASSERT_TRUE(wait_until_idle(*root_));
   }
 
   // A choice from the threshold list, as the user makes it with the mouse.
@@ -244,7 +242,7 @@ TEST_F(WindowSession, SubmitWithoutWorkbookRestoresAtOnce) {
   EXPECT_TRUE(dialogs_.calls.empty());
   EXPECT_TRUE(runs().empty());
   EXPECT_EQ(states(), "readonly normal normal normal normal disabled normal");
-  EXPECT_FALSE(matching::process_state().thread_running);
+  EXPECT_FALSE(root_->busy());
 
   browse("/data/notes.txt");  // a failed open leaves empty sheet texts: again nothing happens
   submit();
@@ -285,7 +283,7 @@ TEST_F(WindowSession, RunOnTheWorkerWithProgressAndBusyGuard) {
   EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"velmora | 処理中です"});
   EXPECT_EQ(states(), while_busy);
   release.set_value();
-  ASSERT_TRUE(wait_until_idle());
+  ASSERT_TRUE(wait_until_idle(*root_));
 
   const std::vector<RunCall> all_runs = runs();
   ASSERT_EQ(all_runs.size(), 1u);
@@ -362,7 +360,7 @@ TEST_F(WindowSession, FailuresInsideTheWorkerAreShownAndClearTheBusyState) {
             std::vector<std::string>{"velmora | e: 処理中にエラーが発生しました: book.xlsx: "
                                      "xl/worksheets/sheet1.xml: bad cell reference"});
   EXPECT_EQ(states(), after_run);
-  EXPECT_FALSE(matching::process_state().thread_running);
+  EXPECT_FALSE(root_->busy());
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_TRUE(log_[0].starts_with("e, 処理中にエラーが発生しました")) << log_[0];
 
@@ -374,7 +372,7 @@ TEST_F(WindowSession, FailuresInsideTheWorkerAreShownAndClearTheBusyState) {
   EXPECT_EQ(dialogs_.messages.back(), "velmora | e: しきい値が数値ではありません（abc）");
   EXPECT_EQ(runs().size(), 1u);
   EXPECT_EQ(states(), after_run);
-  EXPECT_FALSE(matching::process_state().thread_running);
+  EXPECT_FALSE(root_->busy());
 }
 
 TEST_F(WindowSession, ClosingEndsTheProcessAtOnceEvenDuringARun) {

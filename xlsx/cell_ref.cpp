@@ -23,13 +23,20 @@ int column_number(std::string_view letters) {
   return n <= kMaxColumns ? n : 0;
 }
 
-CellRef parse_cell_ref(std::string_view text) {
+namespace {
+
+CellRef parse(std::string_view text, bool lenient) {
   std::size_t i = 0;
-  while (i < text.size() &&
-         ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z')))
-    ++i;
-  const int col = column_number(text.substr(0, i));
-  if (col == 0 || i == text.size() || text[i] == '0') return {};
+  int col = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') break;
+    col = col * 26 + (c - 'A' + 1);
+    if (col > kMaxColumns) return {};
+  }
+  if (col == 0) return {};
+  if (!lenient && (i == text.size() || text[i] == '0')) return {};
   long row = 0;
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return {};
@@ -38,6 +45,12 @@ CellRef parse_cell_ref(std::string_view text) {
   }
   return {static_cast<int>(row), col};
 }
+
+}  // namespace
+
+CellRef parse_cell_ref(std::string_view text) { return parse(text, false); }
+
+CellRef parse_cell_ref_lenient(std::string_view text) { return parse(text, true); }
 
 std::string cell_ref(int row, int col) { return column_letters(col) + std::to_string(row); }
 

@@ -21,6 +21,10 @@ struct CellRef {
 };
 CellRef parse_cell_ref(std::string_view text);
 
+// The same, as a reader takes references: "B03" reads as B3, and a column alone ("B") gives
+// row 0.
+CellRef parse_cell_ref_lenient(std::string_view text);
+
 // {3, 2} -> "B3".
 std::string cell_ref(int row, int col);
 

@@ -54,4 +54,10 @@ using CellValue = std::variant<std::monostate, std::string, std::int64_t, double
 
 inline bool has_value(const CellValue& v) { return !std::holds_alternative<std::monostate>(v); }
 
+// One handler per kind for std::visit: std::visit(overloaded{[](const Date&) {...}, ...}, v).
+template <class... Handlers>
+struct overloaded : Handlers... {
+  using Handlers::operator()...;
+};
+
 }  // namespace xlsx

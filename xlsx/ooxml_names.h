@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // Names that both the reader and the writer use: namespaces, relationship types, content types
@@ -17,6 +18,17 @@ inline constexpr std::string_view ns_content_types =
     "http://schemas.openxmlformats.org/package/2006/content-types";
 inline constexpr std::string_view ns_drawing_main =
     "http://schemas.openxmlformats.org/drawingml/2006/main";
+
+inline constexpr std::string_view ns_core_properties =
+    "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
+inline constexpr std::string_view ns_dc = "http://purl.org/dc/elements/1.1/";
+inline constexpr std::string_view ns_dcterms = "http://purl.org/dc/terms/";
+inline constexpr std::string_view ns_dcmitype = "http://purl.org/dc/dcmitype/";
+inline constexpr std::string_view ns_xsi = "http://www.w3.org/2001/XMLSchema-instance";
+inline constexpr std::string_view ns_extended_properties =
+    "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
+inline constexpr std::string_view ns_doc_props_vtypes =
+    "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
 
 // Strict namespaces (ISO/IEC 29500 Strict), read as their transitional twins.
 inline constexpr std::string_view ns_main_strict = "http://purl.oclc.org/ooxml/spreadsheetml/main";
@@ -63,8 +75,28 @@ inline constexpr std::string_view ct_extended_properties =
 inline constexpr std::string_view ct_relationships =
     "application/vnd.openxmlformats-package.relationships+xml";
 
-// Fixed part paths.
+// Part paths: fixed ones, and those the writer numbers from 1. Targets inside the workbook's
+// relationships are the same paths relative to "xl/".
 inline constexpr std::string_view part_content_types = "[Content_Types].xml";
 inline constexpr std::string_view part_root_rels = "_rels/.rels";
+inline constexpr std::string_view part_core_properties = "docProps/core.xml";
+inline constexpr std::string_view part_app_properties = "docProps/app.xml";
+inline constexpr std::string_view part_workbook = "xl/workbook.xml";
+inline constexpr std::string_view part_workbook_binary = "xl/workbook.bin";
+inline constexpr std::string_view part_workbook_rels = "xl/_rels/workbook.xml.rels";
+inline constexpr std::string_view part_styles = "xl/styles.xml";
+inline constexpr std::string_view part_shared_strings = "xl/sharedStrings.xml";
+inline constexpr std::string_view part_theme = "xl/theme/theme1.xml";
+
+inline std::string worksheet_part(int n) {
+  return "xl/worksheets/sheet" + std::to_string(n) + ".xml";
+}
+inline std::string worksheet_rels_part(int n) {
+  return "xl/worksheets/_rels/sheet" + std::to_string(n) + ".xml.rels";
+}
+inline std::string table_part(int n) { return "xl/tables/table" + std::to_string(n) + ".xml"; }
+
+// The part path without its leading "xl/", as the workbook's relationships name it.
+inline std::string_view in_workbook_folder(std::string_view part) { return part.substr(3); }
 
 }  // namespace xlsx::ooxml

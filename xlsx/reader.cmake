@@ -9,7 +9,6 @@ add_library(xlsx_reader
   reader_sheet.cpp
   reader_styles.cpp
   reader_values.cpp
-  serial_date.cpp
   xml_reader.cpp
   zip_reader.cpp
 )
@@ -19,7 +18,6 @@ if(LIBISAL_FOUND)
   target_compile_definitions(xlsx_reader PRIVATE VELMORA_HAVE_ISAL)
 endif()
 include(test_support/test_support.cmake)
-velmora_test(xlsx_serial_date_test SOURCES serial_date_test.cpp LIBS xlsx_reader)
 velmora_test(xlsx_reader_corpus_test SOURCES reader_corpus_test.cpp LIBS xlsx_reader)
 
 # libFuzzer target over the whole reader; the root build instruments everything when fuzzing.

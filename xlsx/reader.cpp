@@ -77,10 +77,11 @@ void read_sheets(const SheetContext& context, const std::vector<SheetEntry>& ent
       }
     }
   };
-  std::vector<std::thread> threads;
-  for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
-  if (workers > 0) work(0);
-  for (auto& t : threads) t.join();
+  {
+    std::vector<std::jthread> threads;  // joined when the block ends, also if a start fails
+    for (std::size_t w = 1; w < workers; ++w) threads.emplace_back(work, w);
+    if (workers > 0) work(0);
+  }
   for (auto& e : errors) {
     if (e) std::rethrow_exception(e);
   }

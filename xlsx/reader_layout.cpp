@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "xlsx/error.h"
+#include "xlsx/ooxml_names.h"
 #include "xlsx/xml_reader.h"
 
 namespace xlsx {
@@ -82,7 +83,8 @@ class WorkbookHandler : public XmlHandler {
 
 // The workbook part when the package relationships do not name one.
 std::string guess_workbook_part(const ZipPackage& package) {
-  for (const char* candidate : {"xl/workbook.xml", "xl/workbook.bin"}) {
+  for (const std::string& candidate :
+       {std::string(ooxml::part_workbook), std::string(ooxml::part_workbook_binary)}) {
     if (package.has(candidate)) return candidate;
   }
   return {};
@@ -131,7 +133,7 @@ std::string resolve_target(std::string_view source_part, std::string_view target
 
 std::vector<Relationship> read_relationships(const ZipPackage& package, std::string_view part) {
   std::vector<Relationship> out;
-  std::string rels = part.empty() ? "_rels/.rels" : rels_part_of(part);
+  std::string rels = part.empty() ? std::string(ooxml::part_root_rels) : rels_part_of(part);
   if (!package.has(rels)) return out;
   RelationshipsHandler handler(part, out);
   parse_xml(handler, package.read(rels), package.file(), rels);

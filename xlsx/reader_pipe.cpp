@@ -86,7 +86,7 @@ class Pipe {
 void stream_in_background(const ZipPackage& package, std::string_view part,
                           const std::function<void(const char*, std::size_t)>& sink) {
   Pipe pipe;
-  std::thread inflater([&] {
+  std::jthread inflater([&] {
     try {
       package.stream(
           part, [&pipe](const char* data, std::size_t n) { pipe.push(data, n); }, kPiece);

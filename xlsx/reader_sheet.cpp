@@ -25,32 +25,6 @@ enum class CellType : std::uint8_t {
 
 bool is_attr(const char* name, char c) { return name[0] == c && name[1] == '\0'; }
 
-// "B3", "b3" or "B" (column only). Row 0 when the reference has no row part; col 0 when it is
-// malformed or beyond XFD1048576.
-CellRef parse_reference(const char* text) {
-  CellRef ref;
-  const char* p = text;
-  int col = 0;
-  while (true) {
-    char c = *p;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') break;
-    col = col * 26 + (c - 'A' + 1);
-    if (col > kMaxColumns) return CellRef{};
-    ++p;
-  }
-  long row = 0;
-  while (*p >= '0' && *p <= '9') {
-    row = row * 10 + (*p - '0');
-    if (row > kMaxRows) return CellRef{};
-    ++p;
-  }
-  if (*p != '\0' || col == 0) return CellRef{};
-  ref.row = static_cast<int>(row);
-  ref.col = col;
-  return ref;
-}
-
 class SheetHandler : public XmlHandler {
  public:
   SheetHandler(const SheetContext& context, Worksheet& sheet) : ctx_(context), sheet_(sheet) {}
@@ -184,7 +158,7 @@ class SheetHandler : public XmlHandler {
       const char* name = a[0];
       const char* value = a[1];
       if (is_attr(name, 'r')) {
-        CellRef ref = parse_reference(value);
+        CellRef ref = parse_cell_ref_lenient(value);
         if (ref.col == 0) fail(std::string("cell reference '") + value + "' beyond XFD1048576");
         col = ref.col;
         if (ref.row != 0 && ref.row != row_.index && !row_given_ && row_.cells.empty()) {

@@ -13,8 +13,7 @@ add_library(xlsx_writer
 )
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 find_package(ZLIB REQUIRED)
-# serial_date lives with the reader; both directions of the conversion are kept in one place.
-target_link_libraries(xlsx_writer PUBLIC xlsx_model PRIVATE xlsx_reader PkgConfig::LIBDEFLATE
+target_link_libraries(xlsx_writer PUBLIC xlsx_model PRIVATE PkgConfig::LIBDEFLATE
                       ZLIB::ZLIB Threads::Threads)
 if(LIBISAL_FOUND)
   target_link_libraries(xlsx_writer PRIVATE PkgConfig::LIBISAL)

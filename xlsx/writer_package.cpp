@@ -106,37 +106,39 @@ void write_package(const Workbook& book, ZipSink& sink, const WriteProgress& pro
   part(zip, std::string(ooxml::part_content_types),
        [&](XmlWriter& w) { write_content_types(w, book.sheet_count(), tables); });
   part(zip, std::string(ooxml::part_root_rels), [&](XmlWriter& w) { write_root_rels(w); });
-  part(zip, "docProps/app.xml", [&](XmlWriter& w) { write_app_properties(w, book); });
-  part(zip, "docProps/core.xml",
+  part(zip, std::string(ooxml::part_app_properties),
+       [&](XmlWriter& w) { write_app_properties(w, book); });
+  part(zip, std::string(ooxml::part_core_properties),
        [&](XmlWriter& w) { write_core_properties(w, book.creator, utc_now()); });
-  part(zip, "xl/workbook.xml", [&](XmlWriter& w) { write_workbook_part(w, book); });
-  part(zip, "xl/_rels/workbook.xml.rels",
+  part(zip, std::string(ooxml::part_workbook), [&](XmlWriter& w) { write_workbook_part(w, book); });
+  part(zip, std::string(ooxml::part_workbook_rels),
        [&](XmlWriter& w) { write_workbook_rels(w, book.sheet_count()); });
 
   SheetWriteContext ctx{styles, strings, book.date1904, report};
   int table_number = 1;
   for (std::size_t i = 0; i < book.sheet_count(); ++i) {
     const Worksheet& ws = book.sheet(i);
-    const std::string n = std::to_string(i + 1);
+    const int n = static_cast<int>(i) + 1;
     const SheetRels rels = plan_sheet_rels(ws);
-    part(zip, "xl/worksheets/sheet" + n + ".xml",
+    part(zip, ooxml::worksheet_part(n),
          [&](XmlWriter& w) { write_sheet(w, ws, i == 0, rels, ctx); });
     if (!rels.empty()) {
-      part(zip, "xl/worksheets/_rels/sheet" + n + ".xml.rels",
+      part(zip, ooxml::worksheet_rels_part(n),
            [&](XmlWriter& w) { write_sheet_rels(w, ws, rels, table_number); });
     }
     for (const Table& t : ws.tables()) {
-      part(zip, "xl/tables/table" + std::to_string(table_number) + ".xml",
+      part(zip, ooxml::table_part(table_number),
            [&](XmlWriter& w) { write_table(w, ws, t, table_number); });
       ++table_number;
     }
   }
 
-  zip.add_entry("xl/theme/theme1.xml",
+  zip.add_entry(std::string(ooxml::part_theme),
                 book.theme_xml.empty() ? office_theme_xml() : std::string_view(book.theme_xml));
   // After the sheets: conditional formats and calendar values add formats while sheets are written.
-  part(zip, "xl/styles.xml", [&](XmlWriter& w) { styles.write(w, book.indexed_colors); });
-  part(zip, "xl/sharedStrings.xml", [&](XmlWriter& w) { strings.write(w); });
+  part(zip, std::string(ooxml::part_styles),
+       [&](XmlWriter& w) { styles.write(w, book.indexed_colors); });
+  part(zip, std::string(ooxml::part_shared_strings), [&](XmlWriter& w) { strings.write(w); });
   zip.finish();
   if (progress) progress(1.0);
 }

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "xlsx/ooxml_names.h"
+
 namespace xlsx {
 
 std::uint32_t SharedStrings::index(std::string_view text) {
@@ -50,7 +52,7 @@ std::uint32_t SharedStrings::index_copy(std::string text) {
 
 void SharedStrings::write(XmlWriter& w) const {
   w.declaration();
-  w.raw("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"");
+  w.root("sst", ooxml::ns_main);
   w.attr("count", static_cast<std::int64_t>(count_));
   w.attr("uniqueCount", texts_.size());
   w.close();

@@ -101,18 +101,12 @@ void write_cols(XmlWriter& w, const Worksheet& ws) {
 }
 
 DateKind date_kind(const CellValue& v) {
-  switch (v.index()) {
-    case 5:
-      return DateKind::date_time;
-    case 6:
-      return DateKind::date;
-    case 7:
-      return DateKind::time;
-    case 8:
-      return DateKind::duration;
-    default:
-      return DateKind::none;
-  }
+  return std::visit(overloaded{[](const DateTime&) { return DateKind::date_time; },
+                               [](const Date&) { return DateKind::date; },
+                               [](const Time&) { return DateKind::time; },
+                               [](const Duration&) { return DateKind::duration; },
+                               [](const auto&) { return DateKind::none; }},
+                    v);
 }
 
 class CellWriter {
@@ -126,7 +120,7 @@ class CellWriter {
 
   // Returns whether anything was written.
   bool cell(int col, const CellValue& v, std::uint32_t style) {
-    if (v.index() == 0 && style == 0) return false;
+    if (!has_value(v) && style == 0) return false;
     const DateKind kind = date_kind(v);
     const std::uint32_t xf =
         kind == DateKind::none ? ctx_.styles.xf(style) : ctx_.styles.xf(style, kind);
@@ -139,52 +133,38 @@ class CellWriter {
       append_int(buf_, xf);
       buf_ += '"';
     }
-    switch (v.index()) {
-      case 0:
-        buf_ += "/>";
-        break;
-      case 1:
-        buf_ += " t=\"s\"><v>";
-        append_int(buf_, ctx_.strings.index(std::get<std::string>(v)));
-        buf_ += "</v></c>";
-        break;
-      case 2:
-        buf_ += "><v>";
-        append_int(buf_, std::get<std::int64_t>(v));
-        buf_ += "</v></c>";
-        break;
-      case 3:
-        number(std::get<double>(v));
-        break;
-      case 4:
-        buf_ += std::get<bool>(v) ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>";
-        break;
-      case 5:
-        number(date_time_to_serial(std::get<DateTime>(v), ctx_.date1904));
-        break;
-      case 6:
-        number(date_to_serial(std::get<Date>(v), ctx_.date1904));
-        break;
-      case 7:
-        number(time_to_serial(std::get<Time>(v)));
-        break;
-      case 8:
-        number(duration_to_serial(std::get<Duration>(v)));
-        break;
-      case 9:
-        buf_ += " t=\"e\"><v>";
-        append_text(buf_, std::get<ErrorCode>(v).code);
-        buf_ += "</v></c>";
-        break;
-      case 10: {
-        std::string_view f = std::get<Formula>(v).text;
-        if (!f.empty() && f.front() == '=') f.remove_prefix(1);
-        buf_ += "><f>";
-        append_text(buf_, f);
-        buf_ += "</f></c>";
-        break;
-      }
-    }
+    std::visit(overloaded{
+                   [&](std::monostate) { buf_ += "/>"; },
+                   [&](const std::string& s) {
+                     buf_ += " t=\"s\"><v>";
+                     append_int(buf_, ctx_.strings.index(s));
+                     buf_ += "</v></c>";
+                   },
+                   [&](std::int64_t i) {
+                     buf_ += "><v>";
+                     append_int(buf_, i);
+                     buf_ += "</v></c>";
+                   },
+                   [&](double d) { number(d); },
+                   [&](bool b) { buf_ += b ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>"; },
+                   [&](const DateTime& d) { number(date_time_to_serial(d, ctx_.date1904)); },
+                   [&](const Date& d) { number(date_to_serial(d, ctx_.date1904)); },
+                   [&](const Time& t) { number(time_to_serial(t)); },
+                   [&](const Duration& d) { number(duration_to_serial(d)); },
+                   [&](const ErrorCode& e) {
+                     buf_ += " t=\"e\"><v>";
+                     append_text(buf_, e.code);
+                     buf_ += "</v></c>";
+                   },
+                   [&](const Formula& formula) {
+                     std::string_view f = formula.text;
+                     if (!f.empty() && f.front() == '=') f.remove_prefix(1);
+                     buf_ += "><f>";
+                     append_text(buf_, f);
+                     buf_ += "</f></c>";
+                   },
+               },
+               v);
     if (++since_progress_ == kProgressStep) {
       if (ctx_.progress) ctx_.progress(since_progress_);
       since_progress_ = 0;
@@ -369,9 +349,8 @@ SheetRels plan_sheet_rels(const Worksheet& ws) {
 
 void write_sheet_rels(XmlWriter& w, const Worksheet& ws, const SheetRels& rels, int first_table) {
   w.declaration();
-  w.raw("<Relationships xmlns=\"");
-  w.raw(ooxml::ns_package_rels);
-  w.raw("\">");
+  w.root("Relationships", ooxml::ns_package_rels);
+  w.close();
   for (std::size_t i = 0; i < ws.hyperlinks().size(); ++i) {
     if (rels.hyperlink_ids[i].empty()) continue;
     w.open("Relationship");
@@ -385,8 +364,8 @@ void write_sheet_rels(XmlWriter& w, const Worksheet& ws, const SheetRels& rels, 
     w.open("Relationship");
     w.attr("Id", rels.table_ids[i]);
     w.attr("Type", ooxml::rel_table);
-    w.attr("Target",
-           "../tables/table" + std::to_string(first_table + static_cast<int>(i)) + ".xml");
+    w.attr("Target", "../" + std::string(ooxml::in_workbook_folder(
+                                 ooxml::table_part(first_table + static_cast<int>(i)))));
     w.end_empty();
   }
   w.raw("</Relationships>");
@@ -396,11 +375,8 @@ void write_sheet_rels(XmlWriter& w, const Worksheet& ws, const SheetRels& rels, 
 void write_sheet(XmlWriter& w, const Worksheet& ws, bool selected, const SheetRels& rels,
                  SheetWriteContext& ctx) {
   w.declaration();
-  w.raw("<worksheet xmlns=\"");
-  w.raw(ooxml::ns_main);
-  w.raw("\" xmlns:r=\"");
-  w.raw(ooxml::ns_rel_doc);
-  w.raw("\">");
+  w.root("worksheet", ooxml::ns_main, ooxml::ns_rel_doc);
+  w.close();
   w.open("dimension");
   w.attr("ref", ws.max_row() == 1 && ws.max_col() == 1
                     ? std::string("A1")

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "xlsx/error.h"
+#include "xlsx/ooxml_names.h"
 
 namespace xlsx {
 namespace {
@@ -282,7 +283,8 @@ std::uint32_t StylesPart::dxf(const DifferentialStyle& format) {
 
 void StylesPart::write(XmlWriter& w, const std::vector<std::uint32_t>& indexed_colors) const {
   w.declaration();
-  w.raw("<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">");
+  w.root("styleSheet", ooxml::ns_main);
+  w.close();
   if (!custom_formats_.empty()) {
     w.open("numFmts");
     w.attr("count", custom_formats_.size());

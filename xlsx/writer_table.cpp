@@ -3,6 +3,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "xlsx/ooxml_names.h"
+
 namespace xlsx {
 namespace {
 
@@ -89,7 +91,7 @@ void write_table(XmlWriter& w, const Worksheet& ws, const Table& t, int id) {
       cell_ref(range.first_row, range.first_col) + ":" + cell_ref(range.last_row, range.last_col);
   const std::vector<std::string> names = table_column_names(ws, t, range);
   w.declaration();
-  w.raw("<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"");
+  w.root("table", ooxml::ns_main);
   w.attr("id", id);
   w.attr("name", t.display_name);
   w.attr("displayName", t.display_name);

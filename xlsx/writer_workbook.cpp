@@ -5,9 +5,9 @@
 namespace xlsx {
 namespace {
 
-void override_part(XmlWriter& w, const std::string& part, std::string_view type) {
+void override_part(XmlWriter& w, std::string_view part, std::string_view type) {
   w.open("Override");
-  w.attr("PartName", part);
+  w.attr("PartName", "/" + std::string(part));
   w.attr("ContentType", type);
   w.end_empty();
 }
@@ -25,49 +25,44 @@ void relationship(XmlWriter& w, const std::string& id, std::string_view type,
 
 void write_content_types(XmlWriter& w, std::size_t sheets, int tables) {
   w.declaration();
-  w.raw("<Types xmlns=\"");
-  w.raw(ooxml::ns_content_types);
-  w.raw("\">");
+  w.root("Types", ooxml::ns_content_types);
+  w.close();
   w.open("Default");
   w.attr("Extension", "rels");
   w.attr("ContentType", ooxml::ct_relationships);
   w.end_empty();
   w.raw("<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
-  override_part(w, "/xl/workbook.xml", ooxml::ct_workbook);
+  override_part(w, ooxml::part_workbook, ooxml::ct_workbook);
   for (std::size_t i = 1; i <= sheets; ++i) {
-    override_part(w, "/xl/worksheets/sheet" + std::to_string(i) + ".xml", ooxml::ct_worksheet);
+    override_part(w, ooxml::worksheet_part(static_cast<int>(i)), ooxml::ct_worksheet);
   }
   for (int i = 1; i <= tables; ++i) {
-    override_part(w, "/xl/tables/table" + std::to_string(i) + ".xml", ooxml::ct_table);
+    override_part(w, ooxml::table_part(static_cast<int>(i)), ooxml::ct_table);
   }
-  override_part(w, "/xl/theme/theme1.xml", ooxml::ct_theme);
-  override_part(w, "/xl/styles.xml", ooxml::ct_styles);
-  override_part(w, "/xl/sharedStrings.xml", ooxml::ct_shared_strings);
-  override_part(w, "/docProps/core.xml", ooxml::ct_core_properties);
-  override_part(w, "/docProps/app.xml", ooxml::ct_extended_properties);
+  override_part(w, ooxml::part_theme, ooxml::ct_theme);
+  override_part(w, ooxml::part_styles, ooxml::ct_styles);
+  override_part(w, ooxml::part_shared_strings, ooxml::ct_shared_strings);
+  override_part(w, ooxml::part_core_properties, ooxml::ct_core_properties);
+  override_part(w, ooxml::part_app_properties, ooxml::ct_extended_properties);
   w.raw("</Types>");
   w.finish();
 }
 
 void write_root_rels(XmlWriter& w) {
   w.declaration();
-  w.raw("<Relationships xmlns=\"");
-  w.raw(ooxml::ns_package_rels);
-  w.raw("\">");
-  relationship(w, "rId1", ooxml::rel_office_document, "xl/workbook.xml");
-  relationship(w, "rId2", ooxml::rel_core_properties, "docProps/core.xml");
-  relationship(w, "rId3", ooxml::rel_extended_properties, "docProps/app.xml");
+  w.root("Relationships", ooxml::ns_package_rels);
+  w.close();
+  relationship(w, "rId1", ooxml::rel_office_document, ooxml::part_workbook);
+  relationship(w, "rId2", ooxml::rel_core_properties, ooxml::part_core_properties);
+  relationship(w, "rId3", ooxml::rel_extended_properties, ooxml::part_app_properties);
   w.raw("</Relationships>");
   w.finish();
 }
 
 void write_workbook_part(XmlWriter& w, const Workbook& book) {
   w.declaration();
-  w.raw("<workbook xmlns=\"");
-  w.raw(ooxml::ns_main);
-  w.raw("\" xmlns:r=\"");
-  w.raw(ooxml::ns_rel_doc);
-  w.raw("\">");
+  w.root("workbook", ooxml::ns_main, ooxml::ns_rel_doc);
+  w.close();
   w.raw(book.date1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>");
   w.raw("<bookViews><workbookView activeTab=\"0\"/></bookViews>");
   w.raw("<sheets>");
@@ -89,29 +84,31 @@ void write_workbook_part(XmlWriter& w, const Workbook& book) {
 
 void write_workbook_rels(XmlWriter& w, std::size_t sheets) {
   w.declaration();
-  w.raw("<Relationships xmlns=\"");
-  w.raw(ooxml::ns_package_rels);
-  w.raw("\">");
+  w.root("Relationships", ooxml::ns_package_rels);
+  w.close();
   for (std::size_t i = 1; i <= sheets; ++i) {
     relationship(w, "rId" + std::to_string(i), ooxml::rel_worksheet,
-                 "worksheets/sheet" + std::to_string(i) + ".xml");
+                 ooxml::in_workbook_folder(ooxml::worksheet_part(static_cast<int>(i))));
   }
-  relationship(w, "rId" + std::to_string(sheets + 1), ooxml::rel_styles, "styles.xml");
-  relationship(w, "rId" + std::to_string(sheets + 2), ooxml::rel_theme, "theme/theme1.xml");
+  relationship(w, "rId" + std::to_string(sheets + 1), ooxml::rel_styles,
+               ooxml::in_workbook_folder(ooxml::part_styles));
+  relationship(w, "rId" + std::to_string(sheets + 2), ooxml::rel_theme,
+               ooxml::in_workbook_folder(ooxml::part_theme));
   relationship(w, "rId" + std::to_string(sheets + 3), ooxml::rel_shared_strings,
-               "sharedStrings.xml");
+               ooxml::in_workbook_folder(ooxml::part_shared_strings));
   w.raw("</Relationships>");
   w.finish();
 }
 
 void write_core_properties(XmlWriter& w, const std::string& creator, const std::string& now) {
   w.declaration();
-  w.raw(
-      "<cp:coreProperties "
-      "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
-      "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
-      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
+  w.open("cp:coreProperties");
+  w.attr("xmlns:cp", ooxml::ns_core_properties);
+  w.attr("xmlns:dc", ooxml::ns_dc);
+  w.attr("xmlns:dcterms", ooxml::ns_dcterms);
+  w.attr("xmlns:dcmitype", ooxml::ns_dcmitype);
+  w.attr("xmlns:xsi", ooxml::ns_xsi);
+  w.close();
   if (!creator.empty()) w.text_element("dc:creator", creator);
   w.raw("<dcterms:created xsi:type=\"dcterms:W3CDTF\">");
   w.text(now);
@@ -123,10 +120,9 @@ void write_core_properties(XmlWriter& w, const std::string& creator, const std::
 
 void write_app_properties(XmlWriter& w, const Workbook& book) {
   w.declaration();
-  w.raw(
-      "<Properties "
-      "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-      "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">");
+  w.root("Properties", ooxml::ns_extended_properties);
+  w.attr("xmlns:vt", ooxml::ns_doc_props_vtypes);
+  w.close();
   w.raw(
       "<Application>velmora</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>");
   w.raw("<HeadingPairs><vt:vector size=\"2\" baseType=\"variant\"><vt:variant><vt:lpstr>");

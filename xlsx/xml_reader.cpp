@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "xlsx/error.h"
+#include "xlsx/ooxml_names.h"
 
 namespace xlsx {
 namespace {
@@ -17,14 +18,14 @@ struct KnownNamespace {
 };
 
 constexpr KnownNamespace kNamespaces[] = {
-    {"http://schemas.openxmlformats.org/spreadsheetml/2006/main", XmlNs::main},
-    {"http://purl.oclc.org/ooxml/spreadsheetml/main", XmlNs::main},
-    {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", XmlNs::rel},
-    {"http://purl.oclc.org/ooxml/officeDocument/relationships", XmlNs::rel},
-    {"http://schemas.openxmlformats.org/package/2006/relationships", XmlNs::package_rel},
-    {"http://schemas.openxmlformats.org/package/2006/content-types", XmlNs::content_types},
-    {"http://schemas.openxmlformats.org/package/2006/metadata/core-properties", XmlNs::core},
-    {"http://purl.org/dc/elements/1.1/", XmlNs::dc},
+    {ooxml::ns_main, XmlNs::main},
+    {ooxml::ns_main_strict, XmlNs::main},
+    {ooxml::ns_rel_doc, XmlNs::rel},
+    {ooxml::ns_rel_doc_strict, XmlNs::rel},
+    {ooxml::ns_package_rels, XmlNs::package_rel},
+    {ooxml::ns_content_types, XmlNs::content_types},
+    {ooxml::ns_core_properties, XmlNs::core},
+    {ooxml::ns_dc, XmlNs::dc},
 };
 
 XmlReader* self(void* user) { return static_cast<XmlReader*>(user); }

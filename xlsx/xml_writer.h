@@ -52,6 +52,13 @@ class XmlWriter {
     buf_ += '<';
     buf_ += name;
   }
+  // `<name xmlns="ns"` and, when given, ` xmlns:r="rel_ns"`: a part's root element, open for
+  // attributes like open().
+  void root(std::string_view name, std::string_view ns, std::string_view rel_ns = {}) {
+    open(name);
+    attr("xmlns", ns);
+    if (!rel_ns.empty()) attr("xmlns:r", rel_ns);
+  }
   void close() { buf_ += '>'; }
   void end_empty() { buf_ += "/>"; }
   void end(std::string_view name) {

@@ -121,16 +121,14 @@ std::size_t deflate_chunk(const std::string& input, const std::string& dictionar
 class ZipWriter::Pool {
  public:
   explicit Pool(unsigned threads) {
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
-  }
-  ~Pool() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
+    try {
+      for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+    } catch (...) {
+      stop();  // the threads already started end before the error leaves
+      throw;
     }
-    ready_.notify_all();
-    for (auto& t : threads_) t.join();
   }
+  ~Pool() { stop(); }
   void post(std::function<void()> task) {
     {
       std::lock_guard lock(mutex_);
@@ -140,6 +138,16 @@ class ZipWriter::Pool {
   }
 
  private:
+  // Lets the threads finish the tasks posted so far, then joins them.
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    ready_.notify_all();
+    threads_.clear();
+  }
+
   void run() {
     while (true) {
       std::function<void()> task;
@@ -158,7 +166,7 @@ class ZipWriter::Pool {
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
   bool stop_ = false;
-  std::vector<std::thread> threads_;
+  std::vector<std::jthread> threads_;  // declared last: joined before the state they use goes
 };
 
 void FileSink::write(const char* data, std::size_t size) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "matching/target_columns.h"
+#include "xlsx/worksheet.h"
+
+namespace matching {
+
+// The row text of `row` over columns 1..cmax: the text forms of the cells joined, one space for a
+// cell without a value; only the alignment-part columns count while that filter is on.
+std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns);
+
+}  // namespace matching
