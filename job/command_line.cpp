@@ -21,14 +21,33 @@ int command_line_main(int argc, char** argv) {
   double threshold = 0.1;
   std::string output;
   std::string diffcols;
+  std::string right_book;
+  bool all_sheets = false;
   app.add_option("path", path, "Required string argument of file path")->required();
-  app.add_option("sname1", sname1, "Required string argument of sheet name(1st)")->required();
-  app.add_option("sname2", sname2, "Required string argument of sheet name(2nd)")->required();
+  CLI::Option* first =
+      app.add_option("sname1", sname1, "Required string argument of sheet name(1st)");
+  CLI::Option* second =
+      app.add_option("sname2", sname2, "Required string argument of sheet name(2nd)");
   app.add_option("--threshold,-t", threshold, "Thresholdis float value as an optional argument");
   app.add_option("--output,-o", output, "Output file path");
   app.add_option("--diffcols,-d", diffcols, "Compare farget columns string");
+  CLI::Option* right = app.add_option(
+      "--right-book,-b", right_book,
+      "Read the right sheet (sname2) from this workbook; path and sname1 name the left one");
+  CLI::Option* all = app.add_flag(
+      "--all-sheets,-a", all_sheets,
+      "With --right-book: compare every worksheet of path with the one of the same title in the "
+      "right book (no sheet names then)");
+  all->needs(right);
+  first->excludes(all);
+  second->excludes(all);
   try {
     app.parse(argc, argv);
+    // The sheet names are required unless every sheet is compared.
+    if (!all_sheets) {
+      if (first->count() == 0) throw CLI::RequiredError(first->get_name());
+      if (second->count() == 0) throw CLI::RequiredError(second->get_name());
+    }
   } catch (const CLI::ParseError& e) {
     return app.exit(e);  // usage or help, then the parser's own status; nothing is logged
   }
@@ -40,7 +59,17 @@ int command_line_main(int argc, char** argv) {
   const std::string sname = output.empty() ? default_output_path(path, local, threshold) : output;
 
   try {
-    const std::string result = velmora(sname, path, sname1, sname2, threshold, diffcols);
+    RunRequest request;
+    request.sname = sname;
+    request.fname = path;
+    request.right_book = right_book;
+    request.sname1 = sname1;
+    request.sname2 = sname2;
+    request.all_sheets = all_sheets;
+    request.threshold = threshold;
+    request.colsstr = diffcols;
+    RunMemory memory;
+    const std::string result = velmora(request, memory);
     // An error text is a failed run: it is shown and turned into a failure status.
     if (result.starts_with("e: ")) {
       std::cerr << result << '\n';

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <exception>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "job/run_log.h"
 #include "matching/target_columns.h"
@@ -44,6 +46,72 @@ void set_columns(matching::TargetColumns& columns, const std::string& colsstr) {
   columns.diffstr2 = "target_columns=\"" + colsstr + "\"";
 }
 
+// The two books of a run, read at the same time; the right one only when it is named. `error`
+// holds the run's error text when either cannot be opened (the log says which and why).
+struct BooksRead {
+  xlsx::Workbook left;
+  xlsx::Workbook right;
+  std::string error;
+};
+
+BooksRead read_books(const std::string& fname, const std::string& right_book) {
+  BooksRead books;
+  std::exception_ptr left_failure, right_failure;
+  {
+    std::jthread right_reader;
+    if (!right_book.empty()) {
+      right_reader = std::jthread([&] {
+        try {
+          books.right = xlsx::read_workbook(right_book);
+        } catch (...) {
+          right_failure = std::current_exception();
+        }
+      });
+    }
+    try {
+      books.left = xlsx::read_workbook(fname);
+    } catch (...) {
+      left_failure = std::current_exception();
+    }
+  }
+  for (const auto& [failure, name] :
+       {std::pair{left_failure, &fname}, {right_failure, &right_book}}) {
+    if (!failure) continue;
+    dlog("e, 指定されたファイル（" + *name + "）が開けませんでした");
+    books.error = "e: 指定されたファイルを開けませんでした";
+    return books;
+  }
+  return books;
+}
+
+struct SheetPair {
+  const xlsx::Worksheet* left;
+  const xlsx::Worksheet* right;
+};
+
+// Every worksheet of `left` with the worksheet of the same title in `right`, in the left book's
+// order; the titles without a partner go to `left_only` and `right_only`.
+std::vector<SheetPair> pairs_by_title(const xlsx::Workbook& left, const xlsx::Workbook& right,
+                                      std::vector<std::string>& left_only,
+                                      std::vector<std::string>& right_only) {
+  std::vector<SheetPair> pairs;
+  for (std::size_t i = 0; i < left.sheet_count(); ++i) {
+    const xlsx::Worksheet& ws = left.sheet(i);
+    const xlsx::Worksheet* partner = right.find_sheet(ws.title());
+    if (partner != nullptr) {
+      dlog("-, " + ws.title() + ", find ok");
+      pairs.push_back({&ws, partner});
+    } else {
+      left_only.push_back(ws.title());
+    }
+  }
+  for (std::size_t i = 0; i < right.sheet_count(); ++i) {
+    if (left.find_sheet(right.sheet(i).title()) == nullptr)
+      right_only.push_back(right.sheet(i).title());
+  }
+  return pairs;
+}
+
 }  // namespace
 
 std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,
@@ -56,57 +124,105 @@ std::string velmora(const std::string& sname, const std::string& fname, const st
 std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,
                     const std::string& sname2, double threshold, const std::string& colsstr,
                     RunMemory& memory, const RunProgress& progress) {
-  const double stm = wall_clock_seconds();
-  dlog("-, " + fname + ", " + sname1 + ", " + sname2 + ", " + matching::real_text(threshold) +
-       ", " + sname);
+  RunRequest request;
+  request.sname = sname;
+  request.fname = fname;
+  request.sname1 = sname1;
+  request.sname2 = sname2;
+  request.threshold = threshold;
+  request.colsstr = colsstr;
+  return velmora(request, memory, progress);
+}
 
-  set_columns(memory.columns, colsstr);
+std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgress& progress) {
+  const std::string& sname = request.sname;
+  const std::string& fname = request.fname;
+  const std::string& sname1 = request.sname1;
+  const std::string& sname2 = request.sname2;
+  const double threshold = request.threshold;
+  const bool two_books = !request.right_book.empty();
+  const bool all_sheets = two_books && request.all_sheets;
+
+  const double stm = wall_clock_seconds();
+  std::string argument_line = "-, " + fname;
+  if (two_books) argument_line += ", " + request.right_book;
+  if (all_sheets) {
+    argument_line += ", *";
+  } else {
+    argument_line += ", " + sname1 + ", " + sname2;
+  }
+  dlog(argument_line + ", " + matching::real_text(threshold) + ", " + sname);
+
+  set_columns(memory.columns, request.colsstr);
   const matching::TargetColumns& columns = memory.columns;
+
+  // Where the report names the workbook, it names both books of a two-book run.
+  const std::string book_label = two_books ? "(L) " + fname + "  (R) " + request.right_book : fname;
 
   // The report exists in memory only until the save; every earlier way out leaves no file.
   xlsx::Workbook twb;
   xlsx::Worksheet& ws = twb.add_sheet(std::string(report::toolname));
-  report::write_summary_head(ws, fname, sname1, sname2);
 
-  xlsx::Workbook sb;
-  try {
-    sb = xlsx::read_workbook(fname);
-  } catch (...) {
-    dlog("e, 指定されたファイル（" + fname + "）が開けませんでした");
-    return "e: 指定されたファイルを開けませんでした";
-  }
+  BooksRead books = read_books(fname, request.right_book);
+  if (!books.error.empty()) return books.error;
+  const xlsx::Workbook& left = books.left;
+  const xlsx::Workbook& right = two_books ? books.right : books.left;
   report_progress(progress, opened_share);
-  // Copied cells refer to the input's theme colours and palette; the report carries both so
+  // Copied cells refer to the left book's theme colours and palette; the report carries both so
   // they look as they do in the input.
-  twb.theme_xml = sb.theme_xml;
-  twb.indexed_colors = sb.indexed_colors;
+  twb.theme_xml = left.theme_xml;
+  twb.indexed_colors = left.indexed_colors;
 
-  int is_seek = 0;
-  const xlsx::Worksheet* ws1 = sb.find_sheet(sname1);
-  if (ws1 != nullptr) {
-    dlog("-, " + sname1 + ", find ok");
-    ++is_seek;
-  }
-  const xlsx::Worksheet* ws2 = sb.find_sheet(sname2);
-  if (ws2 != nullptr) {
-    dlog("-, " + sname2 + ", find ok");
-    ++is_seek;
-  }
-  if (is_seek != 2) {
-    dlog("e: 指定されたシートが存在しませんでした");
-    return "e: 指定されたシートが存在しませんでした";
+  std::vector<SheetPair> pairs;
+  std::vector<std::string> left_only, right_only;
+  if (all_sheets) {
+    pairs = pairs_by_title(left, right, left_only, right_only);
+    report::write_summary_head(ws, book_label, "（全シート）", "（全シート）");
+    if (pairs.empty()) {
+      dlog("e, " + std::string(no_common_sheet_error.substr(3)));
+      return std::string(no_common_sheet_error);
+    }
+  } else {
+    report::write_summary_head(ws, book_label, sname1, sname2);
+    int is_seek = 0;
+    const xlsx::Worksheet* ws1 = left.find_sheet(sname1);
+    if (ws1 != nullptr) {
+      dlog("-, " + sname1 + ", find ok");
+      ++is_seek;
+    }
+    const xlsx::Worksheet* ws2 = right.find_sheet(sname2);
+    if (ws2 != nullptr) {
+      dlog("-, " + sname2 + ", find ok");
+      ++is_seek;
+    }
+    if (is_seek != 2) {
+      dlog("e: 指定されたシートが存在しませんでした");
+      return "e: 指定されたシートが存在しませんでした";
+    }
+    pairs.push_back({ws1, ws2});
   }
 
-  xlsx::Worksheet& tws = twb.add_sheet(std::string(report::detail_sheet_title));
-  report::RunHooks hooks;
-  hooks.log = [](std::string_view message, std::source_location where) { dlog(message, where); };
-  if (progress) {
-    hooks.progress = [&progress](double f) { progress(opened_share + detail_share * f); };
+  std::vector<report::ResultRow> rows;
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const SheetPair& pair = pairs[k];
+    const std::string title = report::detail_title(static_cast<int>(k) + 1);
+    xlsx::Worksheet& tws = twb.add_sheet(title);
+    report::RunHooks hooks;
+    hooks.log = [](std::string_view message, std::source_location where) { dlog(message, where); };
+    if (progress) {
+      const double share = detail_share / static_cast<double>(pairs.size());
+      const double start = opened_share + share * static_cast<double>(k);
+      hooks.progress = [&progress, share, start](double f) { progress(start + share * f); };
+    }
+    report::cr_ws(tws, *pair.left, *pair.right, book_label, pair.left->title(), pair.right->title(),
+                  threshold, columns, hooks);
+    rows.push_back({title, pair.left->title(), pair.right->title()});
   }
-  report::cr_ws(tws, *ws1, *ws2, fname, sname1, sname2, threshold, columns, hooks);
 
-  report::write_result_row(ws, sname1, sname2);
-  report::write_summary_tail(ws, stm, threshold, columns.diffstr2);
+  const int n = static_cast<int>(rows.size());
+  report::write_result_rows(ws, rows);
+  report::write_summary_tail(ws, stm, threshold, columns.diffstr2, n);
+  report::write_unpaired_titles(ws, n, left_only, right_only);
 
   try {
     twb.creator = std::string(report::toolname);

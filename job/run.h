@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "matching/target_columns.h"
 
@@ -23,6 +24,26 @@ struct RunMemory {
 std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,
                     const std::string& sname2, double threshold, const std::string& colsstr,
                     RunMemory& memory, const RunProgress& progress = {});
+
+// One comparison as a front end asks for it. Without `right_book` both sheets come from `fname`
+// and the report is the one above. With it, `sname2` is read from `right_book`; with
+// `all_sheets` as well, every worksheet of `fname` is compared with the worksheet of the same
+// title in `right_book` (sname1 and sname2 are then unused), one detail sheet per pair.
+struct RunRequest {
+  std::string sname;  // output path
+  std::string fname;  // the workbook, or the left one
+  std::string right_book;
+  std::string sname1;
+  std::string sname2;
+  bool all_sheets = false;
+  double threshold = 0.1;
+  std::string colsstr;
+};
+
+// The error text of a run with all_sheets whose two books share no worksheet title.
+inline constexpr std::string_view no_common_sheet_error = "e: 共通のシートが存在しませんでした";
+
+std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgress& progress = {});
 
 // The same as the first run of a process.
 std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,

@@ -114,50 +114,81 @@ void write_summary_head(xlsx::Worksheet& ws, std::string_view fname, std::string
 }
 
 void write_result_row(xlsx::Worksheet& ws, std::string_view sname1, std::string_view sname2) {
-  put(ws, result_row, 3, detail_sheet_title);
-  ws.hyperlinks().push_back({result_row, 3, "", "'" + std::string(detail_sheet_title) + "'!A1"});
-  ws.set_named_style(result_row, 3, xlsx::NamedStyle::hyperlink);
-  put(ws, result_row, 4, sname1);
-  put(ws, result_row, 5, sname2);
-  ws.set_value(result_row, 6, xlsx::Formula{"=IF(G23 <> 0, \"あり\", \"なし\")"});
-  ws.set_value(result_row, 7, xlsx::Formula{"=COUNTIF('詳細シート'!F:F, \"x\")"});
-  ws.set_value(result_row, 9,
-               xlsx::Formula{"=IF(SUMPRODUCT(('詳細シート'!F:F=\"x\")*('詳細シート'!D:D<>\"\"))"
-                             "=G23, \"OK\", \"NG\")"});
-  ws.set_value(result_row, 10,
-               xlsx::Formula{"=IF(SUMPRODUCT(('詳細シート'!F:F=\"x\")*('詳細シート'!E:E<>\"\"))"
-                             "=G23, \"OK\", \"NG\")"});
+  write_result_rows(ws,
+                    {{std::string(detail_sheet_title), std::string(sname1), std::string(sname2)}});
+}
+
+void write_result_rows(xlsx::Worksheet& ws, const std::vector<ResultRow>& rows) {
+  int row = result_row;
+  for (const ResultRow& r : rows) {
+    const std::string sheet = "'" + r.detail_title + "'";
+    const std::string g = "G" + std::to_string(row);
+    put(ws, row, 3, r.detail_title);
+    ws.hyperlinks().push_back({row, 3, "", sheet + "!A1"});
+    ws.set_named_style(row, 3, xlsx::NamedStyle::hyperlink);
+    put(ws, row, 4, r.sname1);
+    put(ws, row, 5, r.sname2);
+    ws.set_value(row, 6, xlsx::Formula{"=IF(" + g + " <> 0, \"あり\", \"なし\")"});
+    ws.set_value(row, 7, xlsx::Formula{"=COUNTIF(" + sheet + "!F:F, \"x\")"});
+    for (const auto& [col, checker] : {std::pair{9, 'D'}, std::pair{10, 'E'}}) {
+      ws.set_value(row, col,
+                   xlsx::Formula{"=IF(SUMPRODUCT((" + sheet + "!F:F=\"x\")*(" + sheet + "!" +
+                                 checker + ":" + checker + "<>\"\"))=" + g + ", \"OK\", \"NG\")"});
+    }
+    ++row;
+  }
+}
+
+std::string detail_title(int k) {
+  const std::string title(detail_sheet_title);
+  return k <= 1 ? title : title + " (" + std::to_string(k) + ")";
+}
+
+void write_unpaired_titles(xlsx::Worksheet& ws, int pairs,
+                           const std::vector<std::string>& left_only,
+                           const std::vector<std::string>& right_only) {
+  if (left_only.empty() && right_only.empty()) return;
+  int row = 41 + pairs - 1;
+  put(ws, row++, 2, "＜片方のブックにのみあるシート（比較対象外）＞");
+  for (const std::string& title : left_only) put(ws, row++, 2, "　・(L) " + title);
+  for (const std::string& title : right_only) put(ws, row++, 2, "　・(R) " + title);
 }
 
 void write_summary_tail(xlsx::Worksheet& ws, double stm, double threshold,
-                        std::string_view diffstr2) {
-  ws.tables().push_back(report_table(ws, "C22:J23"));
+                        std::string_view diffstr2, int pairs) {
+  const int last_result_row = result_row + pairs - 1;
+  ws.tables().push_back(report_table(ws, "C22:J" + std::to_string(last_result_row)));
 
   const xlsx::Border all_sides = box(grey_thin(), grey_thin(), grey_thin(), grey_thin());
-  for (int r = heading_row; r <= result_row; ++r) {
+  for (int r = heading_row; r <= last_result_row; ++r) {
     for (int c = 3; c <= 10; ++c) ws.set_border(r, c, all_sides);
   }
+  // Everything below the table keeps its place relative to the table's last row.
+  auto put_below = [&ws, shift = pairs - 1](int row, int col, std::string_view text) {
+    ws.set_value(row + shift, col, std::string(text));
+  };
 
-  put(ws, 25, 2, "詳細は各シートを参照ください");
-  put(ws, 27, 2, "＜補足・注意事項＞");
-  put(ws, 28, 2,
+  put_below(25, 2, "詳細は各シートを参照ください");
+  put_below(27, 2, "＜補足・注意事項＞");
+  put_below(
+      28, 2,
       "　・本シート（上表）の Ｇ列 で示す数値は、詳細シートの Ｆ列 が \"x\" の行数を入れています");
-  put(ws, 29, 2,
-      "　・本シート（上表）の ＩＪ列 で示す値 (OK/NG) は、詳細シートの差分のあるすべての行の "
-      "ＤＥ列 に値が入っていたら OK を入れ、");
-  put(ws, 30, 2, "　　そうでなければ NG を入れています");
-  put(ws, 31, 2,
-      "　・詳細シートの Ｎ列 以降に、３つの領域に分けて、左からファイル（L）のシートの内容、"
-      "ファイル（R）のシートの内容、");
-  put(ws, 32, 2, "　　ファイル（L）/（R）の差分を１つにまとめたシートの内容を入れています");
-  put(ws, 33, 2,
-      "　・詳細シートで差分のある行は、Ｆ列 に \"x\" "
-      "を入れ、該当する差分のあるセルは薄紫塗にしています");
-  put(ws, 34, 2,
-      "　　尚、差分比較する列を限定している場合、Ｆ列 の \"x\" "
-      "は限定列のみを対象、差分セルの薄紫塗は全列を対象としています");
-  put(ws, 35, 2, "　・計算式の入ったセルは、セルの値をコピー・比較します");
-  put(ws, 36, 2, "　・オブジェクト、メモ、コメント、セル結合、行・列の幅などは非対応です");
+  put_below(29, 2,
+            "　・本シート（上表）の ＩＪ列 で示す値 (OK/NG) は、詳細シートの差分のあるすべての行の "
+            "ＤＥ列 に値が入っていたら OK を入れ、");
+  put_below(30, 2, "　　そうでなければ NG を入れています");
+  put_below(31, 2,
+            "　・詳細シートの Ｎ列 以降に、３つの領域に分けて、左からファイル（L）のシートの内容、"
+            "ファイル（R）のシートの内容、");
+  put_below(32, 2, "　　ファイル（L）/（R）の差分を１つにまとめたシートの内容を入れています");
+  put_below(33, 2,
+            "　・詳細シートで差分のある行は、Ｆ列 に \"x\" "
+            "を入れ、該当する差分のあるセルは薄紫塗にしています");
+  put_below(34, 2,
+            "　　尚、差分比較する列を限定している場合、Ｆ列 の \"x\" "
+            "は限定列のみを対象、差分セルの薄紫塗は全列を対象としています");
+  put_below(35, 2, "　・計算式の入ったセルは、セルの値をコピー・比較します");
+  put_below(36, 2, "　・オブジェクト、メモ、コメント、セル結合、行・列の幅などは非対応です");
 
   const double etm = wall_clock_seconds();
   std::string footer = "Created by ";
@@ -173,8 +204,8 @@ void write_summary_tail(xlsx::Worksheet& ws, double stm, double threshold,
   footer += ". ";
   footer += diffstr2;
   footer += ".";
-  put_link(ws, 38, 2, footer, home_page_address());
-  put_link(ws, 39, 2,
+  put_link(ws, 38 + pairs - 1, 2, footer, home_page_address());
+  put_link(ws, 39 + pairs - 1, 2,
            "広告: エクセル同士の差分抽出・可視化するツール（tarnwick / "
            "quellmar）もどうぞよろしくお願い致します",
            product_page_address());

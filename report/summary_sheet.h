@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xlsx/worksheet.h"
 
@@ -15,10 +16,31 @@ void write_summary_head(xlsx::Worksheet& ws, std::string_view fname, std::string
 // Row 23: the link to the detail sheet, both titles and the four formulas.
 void write_result_row(xlsx::Worksheet& ws, std::string_view sname1, std::string_view sname2);
 
+// One row of the result table: the detail sheet it reads and the two sheet titles.
+struct ResultRow {
+  std::string detail_title;
+  std::string sname1;
+  std::string sname2;
+};
+
+// Rows 23, 24, ...: one result row per compared pair, each with its own link and formulas that
+// read its own detail sheet. One row gives exactly write_result_row.
+void write_result_rows(xlsx::Worksheet& ws, const std::vector<ResultRow>& rows);
+
 // The result table, its borders, the notes, the footer (elapsed time since `stm`, a wall-clock
-// reading in seconds) and the advertisement line.
+// reading in seconds) and the advertisement line. With `pairs` result rows the table ends at row
+// 22 + pairs and everything below moves down by pairs - 1.
 void write_summary_tail(xlsx::Worksheet& ws, double stm, double threshold,
-                        std::string_view diffstr2);
+                        std::string_view diffstr2, int pairs = 1);
+
+// Below the advertisement line: the sheet titles found in only one of two compared books, under
+// a heading. Nothing when both lists are empty. REQUIRES: write_summary_tail with `pairs`.
+void write_unpaired_titles(xlsx::Worksheet& ws, int pairs,
+                           const std::vector<std::string>& left_only,
+                           const std::vector<std::string>& right_only);
+
+// The title of the detail sheet of pair `k` (1-based): "詳細シート", "詳細シート (2)", ...
+std::string detail_title(int k);
 
 // "0:00:5.12" for 5.123 seconds.
 std::string format_time(double seconds);
