@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "xlsx/cell_ref.h"
 #include "xlsx/error.h"
 #include "xlsx/workbook.h"
@@ -72,6 +74,52 @@ TEST(Worksheet, FacetsAreIndependentAndHyperlinkStyleGivesItsFont) {
   // Equal styles share one id.
   ws.set_style(2, 2, ws.style(1, 1));
   EXPECT_EQ(ws.style_id(2, 2), ws.style_id(1, 1));
+}
+
+Style with_size(double size) {
+  Style s;
+  s.font.size = size;
+  return s;
+}
+
+TEST(StyleTable, MapStylesKeepsIdsAndReferencesAndTheIndexFollows) {
+  StyleTable table;
+  const std::uint32_t ten = table.intern(with_size(10));
+  const std::uint32_t twelve = table.intern(with_size(12));
+  const std::uint32_t fourteen = table.intern(with_size(14));
+  const Style& twelve_ref = table.get(twelve);
+
+  // 12 becomes 10: two ids now hold equal styles; 14 becomes 20, which was not there before.
+  table.map_styles([](Style s) {
+    if (s.font.size == 12) s.font.size = 10;
+    if (s.font.size == 14) s.font.size = 20;
+    return s;
+  });
+
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(&table.get(twelve), &twelve_ref);
+  EXPECT_EQ(table.get(twelve), with_size(10));
+  EXPECT_EQ(table.get(0), Style{});
+  EXPECT_EQ(table.intern(with_size(10)), ten);
+  EXPECT_EQ(table.intern(with_size(20)), fourteen);
+  EXPECT_EQ(table.intern(with_size(14)), 4u);  // gone from the index: a new id
+  EXPECT_EQ(table.intern(Style{}), 0u);
+}
+
+TEST(StyleTable, MapStylesThatThrowsLeavesAnIndexOfWhatTheTableHolds) {
+  StyleTable table;
+  const std::uint32_t twenty = table.intern(with_size(20));
+  const std::uint32_t thirty = table.intern(with_size(30));
+  EXPECT_THROW(table.map_styles([](Style s) {
+    if (s.font.size == 30) throw std::runtime_error("stop");
+    if (s.font.size == 20) s.font.size = 21;
+    return s;
+  }),
+               std::runtime_error);
+  EXPECT_EQ(table.get(twenty), with_size(21));
+  EXPECT_EQ(table.intern(with_size(21)), twenty);
+  EXPECT_EQ(table.intern(with_size(30)), thirty);
+  EXPECT_EQ(table.size(), 3u);
 }
 
 }  // namespace

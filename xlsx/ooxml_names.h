@@ -34,6 +34,8 @@ inline constexpr std::string_view ns_doc_props_vtypes =
 inline constexpr std::string_view ns_main_strict = "http://purl.oclc.org/ooxml/spreadsheetml/main";
 inline constexpr std::string_view ns_rel_doc_strict =
     "http://purl.oclc.org/ooxml/officeDocument/relationships";
+inline constexpr std::string_view ns_drawing_main_strict =
+    "http://purl.oclc.org/ooxml/drawingml/main";
 
 // Relationship types (the part after ".../relationships/" is the same in both flavours).
 inline constexpr std::string_view rel_office_document =

@@ -20,8 +20,12 @@ std::uint32_t StyleTable::add(const Style& style) {
 }
 
 void StyleTable::set_default(const Style& style) {
-  index_.clear();
   styles_.front() = style;
+  rebuild_index();
+}
+
+void StyleTable::rebuild_index() {
+  index_.clear();
   for (std::uint32_t id = 0; id < styles_.size(); ++id) index_.emplace(styles_[id], id);
 }
 

@@ -1,6 +1,5 @@
 # The .xlsx writer: library xlsx_writer and its tests.
 add_library(xlsx_writer
-  office_theme.cpp
   writer.cpp
   writer_package.cpp
   writer_shared_strings.cpp
