@@ -12,6 +12,7 @@
 #include "report/constants.h"
 #include "report/detail_sheet.h"
 #include "report/summary_sheet.h"
+#include "xlsx/color_resolution.h"
 #include "xlsx/reader.h"
 #include "xlsx/workbook.h"
 #include "xlsx/writer.h"
@@ -80,6 +81,11 @@ BooksRead read_books(const std::string& fname, const std::string& right_book) {
     dlog("e, 指定されたファイル（" + *name + "）が開けませんでした");
     books.error = "e: 指定されたファイルを開けませんでした";
     return books;
+  }
+  // Copies of the right book's cells must look as they do in that book, under the left book's
+  // theme and palette, which the report carries.
+  if (!right_book.empty() && !xlsx::same_color_context(books.left, books.right)) {
+    xlsx::resolve_colors_to_rgb(books.right);
   }
   return books;
 }
@@ -169,7 +175,8 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
   const xlsx::Workbook& right = two_books ? books.right : books.left;
   report_progress(progress, opened_share);
   // Copied cells refer to the left book's theme colours and palette; the report carries both so
-  // they look as they do in the input.
+  // they look as they do in the input. The right book's colours were resolved to RGB where its
+  // theme or palette differs.
   twb.theme_xml = left.theme_xml;
   twb.indexed_colors = left.indexed_colors;
 

@@ -12,6 +12,8 @@
 #include "tests/package_part.h"
 #include "tests/program_run.h"
 #include "tests/support/soffice.h"
+#include "xlsx/color_resolution.h"
+#include "xlsx/color_tint.h"
 #include "xlsx/reader.h"
 
 namespace {
@@ -115,6 +117,37 @@ TEST(TwoBooks, OnePairFromTwoBooksGivesTheSameReportAsFromOne) {
     EXPECT_TRUE(line->starts_with("ファイル名: (L) left.xlsx  (R) right.xlsx @ Created by"))
         << *line;
   }
+  fs::remove_all(dir);
+}
+
+// The right book has the standard theme where the left has its own: copies of the right book's
+// theme-coloured cells carry the RGB they show in the right book; the left block keeps the theme
+// reference, which the report's theme (the left book's) resolves.
+TEST(TwoBooks, RightBookColoursKeepTheirLookUnderTheLeftBooksTheme) {
+  const fs::path dir = e2e::fresh_folder("two_themes");
+  xlsx::Workbook left = e2e::steps_workbook();
+  xlsx::Workbook right = e2e::steps_workbook();
+  right.theme_xml.clear();  // the standard theme
+  right.indexed_colors.clear();
+  e2e::save(left, dir / "left.xlsx");
+  e2e::save(right, dir / "right.xlsx");
+  const auto run = e2e::run_program(
+      VELMORA_PROGRAM, {"left.xlsx", "L", "L", "-b", "right.xlsx", "-o", "r.xlsx"}, dir, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const xlsx::Workbook report = xlsx::read_workbook(dir / "r.xlsx");
+  const xlsx::Worksheet& detail = *report.find_sheet("詳細シート");
+  // L!B2 lands in detail row 6: column P of the left block, column S of the right block.
+  const xlsx::Style& in_left = detail.style(6, 16);
+  const xlsx::Style& in_right = detail.style(6, 19);
+  EXPECT_EQ(in_left.font.color, xlsx::Color::from_theme(4, 0.4));
+  const xlsx::ColorContext standard = xlsx::color_context(right);
+  EXPECT_EQ(in_right.font.color, xlsx::resolve_color(xlsx::Color::from_theme(4, 0.4), standard));
+  ASSERT_TRUE(in_right.font.color.has_value());
+  EXPECT_EQ(in_right.font.color->kind, xlsx::Color::Kind::rgb);
+  EXPECT_EQ(in_right.font.color->argb, 0xFF000000u | xlsx::apply_tint(0x4F81BD, 0.4));
+  ASSERT_TRUE(in_right.border.bottom.color.has_value());
+  EXPECT_EQ(in_right.border.bottom.color->kind, xlsx::Color::Kind::rgb);
   fs::remove_all(dir);
 }
 
