@@ -62,10 +62,8 @@ WindowServices standard_services(Dialogs& dialogs) {
   };
   // The window's runs share one memory, so target columns carry over from run to run.
   auto memory = std::make_shared<job::RunMemory>();
-  services.run = [memory](const std::string& sname, const std::string& fname,
-                          const std::string& sname1, const std::string& sname2, double threshold,
-                          const std::string& colsstr, const job::RunProgress& progress) {
-    return job::velmora(sname, fname, sname1, sname2, threshold, colsstr, *memory, progress);
+  services.run = [memory](const job::RunRequest& request, const job::RunProgress& progress) {
+    return job::velmora(request, *memory, progress);
   };
   services.log = [](std::string_view message, std::source_location where) {
     job::dlog(message, where);

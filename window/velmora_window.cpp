@@ -1,5 +1,6 @@
 #include "window/velmora_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -102,6 +103,14 @@ void place(QGridLayout& grid, QWidget* control, int row, int column, int column_
   grid.addLayout(cell, row, column, 1, column_span);
 }
 
+// A drop-down's list becomes `titles`, the first shown (an empty text when there are none).
+void fill_sheet_list(QComboBox& box, const std::vector<std::string>& titles) {
+  box.clear();
+  for (const std::string& title : titles) box.addItem(qt_text(title));
+  box.setCurrentIndex(titles.empty() ? -1 : 0);
+  if (titles.empty() && box.isEditable()) box.setEditText(QString());
+}
+
 bool is_all_columns(const QComboBox& dropdown) {
   return dropdown.currentText() == qt_text(all_columns_threshold);
 }
@@ -139,6 +148,12 @@ VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
   dropdown_->setCurrentIndex(0);
   entry2_ = new_entry(this, "entry2", 6);
   button_ = new_button(this, "button", "Submit");
+  entry3_ = new_entry(this, "entry3", 40);
+  entry3_->setPlaceholderText(QStringLiteral("右シートのブック（省略可）"));
+  button3_ = new_button(this, "button3", "Browse");
+  button4_ = new_button(this, "button4", "Clear");
+  all_sheets_box_ = new QCheckBox(QStringLiteral("全シートを比較"), this);
+  all_sheets_box_->setObjectName(QStringLiteral("all_sheets"));
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("progress"));
   progress_->setRange(0, progress_steps);
@@ -156,44 +171,79 @@ VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
   place(*grid, dp2_, 1, 1, 1, 3, 3);
   place(*grid, entry2_, 1, 2, 1, 3, 3);
   place(*grid, button_, 1, 3, 1, 0, 3);
-  place(*grid, progress_, 2, 0, 4, 3, 3);
+  place(*grid, entry3_, 2, 0, 2, 3, 3);
+  place(*grid, button3_, 2, 2, 1, 3, 3);
+  place(*grid, button4_, 2, 3, 1, 3, 3);
+  place(*grid, all_sheets_box_, 3, 0, 2, 3, 3);
+  place(*grid, progress_, 4, 0, 4, 3, 3);
+  apply_right_book_rules();
   // The size follows from the controls and never changes; the user cannot resize the window.
   setFixedSize(sizeHint());
 
   connect(button1_, &QPushButton::clicked, this, [this] { select_file(*entry1_); });
   connect(dropdown_, &QComboBox::activated, this, [this] { on_change(); });
   connect(button_, &QPushButton::clicked, this, [this] { on_button_click(); });
+  connect(button3_, &QPushButton::clicked, this, [this] { select_right_file(); });
+  connect(button4_, &QPushButton::clicked, this, [this] { clear_right_file(); });
+  connect(all_sheets_box_, &QCheckBox::toggled, this, [this] { on_all_sheets_toggled(); });
 }
 
-void VelmoraWindow::fill_sheet_lists(const std::vector<std::string>& titles) {
-  for (QComboBox* box : {dp1_, dp2_}) {
-    box->clear();
-    for (const std::string& title : titles) box->addItem(qt_text(title));
-    box->setCurrentIndex(titles.empty() ? -1 : 0);
-    if (titles.empty() && box->isEditable()) box->setEditText(QString());
-  }
-}
-
-void VelmoraWindow::select_file(QLineEdit& entry) {
+std::optional<std::vector<std::string>> VelmoraWindow::choose_workbook(QLineEdit& entry) {
   const QString chosen = services_.dialogs->open_file(this);
-  if (chosen.isEmpty()) return;
+  if (chosen.isEmpty()) return std::nullopt;
   set_state(entry, ControlState::normal);
   entry.clear();
   entry.insert(chosen);
   set_state(entry, ControlState::disabled);
 
   const std::string path = file_name_bytes(chosen);
-  std::vector<std::string> titles;
   try {
-    titles = services_.worksheet_titles(path);
+    return services_.worksheet_titles(path);
   } catch (...) {
     // Any failure to open means the same to the user: no sheets to choose from.
     services_.log("e, 指定されたファイル（" + path + "）が開けませんでした",
                   std::source_location::current());
-    fill_sheet_lists({});
-    return;
+    return std::vector<std::string>{};
   }
-  fill_sheet_lists(titles);
+}
+
+void VelmoraWindow::select_file(QLineEdit& entry) {
+  std::optional<std::vector<std::string>> titles = choose_workbook(entry);
+  if (!titles) return;
+  left_titles_ = std::move(*titles);
+  fill_sheet_list(*dp1_, left_titles_);
+  // With a right workbook chosen, dp2 keeps that book's worksheets.
+  if (!has_right_book()) fill_sheet_list(*dp2_, left_titles_);
+}
+
+void VelmoraWindow::select_right_file() {
+  const std::optional<std::vector<std::string>> titles = choose_workbook(*entry3_);
+  if (!titles) return;
+  fill_sheet_list(*dp2_, *titles);
+  apply_right_book_rules();
+}
+
+void VelmoraWindow::clear_right_file() {
+  set_state(*entry3_, ControlState::normal);
+  entry3_->clear();
+  set_state(*entry3_, ControlState::readonly);
+  all_sheets_box_->setChecked(false);
+  fill_sheet_list(*dp2_, left_titles_);
+  apply_right_book_rules();
+}
+
+void VelmoraWindow::on_all_sheets_toggled() { apply_right_book_rules(); }
+
+bool VelmoraWindow::has_right_book() const { return !entry3_->text().isEmpty(); }
+
+void VelmoraWindow::apply_right_book_rules() {
+  const bool right_book = has_right_book();
+  button4_->setEnabled(right_book);
+  all_sheets_box_->setEnabled(right_book);
+  // Enabling alone, not set_state: each drop-down comes back readonly or editable as it was.
+  const bool all_sheets = right_book && all_sheets_box_->isChecked();
+  dp1_->setEnabled(!all_sheets);
+  dp2_->setEnabled(!all_sheets);
 }
 
 void VelmoraWindow::on_change() {
@@ -214,6 +264,9 @@ void VelmoraWindow::on_button_click() {
   set_state(*dropdown_, ControlState::disabled);
   button1_->setEnabled(false);
   button_->setEnabled(false);
+  button3_->setEnabled(false);
+  button4_->setEnabled(false);
+  all_sheets_box_->setEnabled(false);
   try {
     // Detached: the worker never keeps the process alive, and closing the window ends it.
     std::thread([this] { long_running_task(); }).detach();
@@ -244,14 +297,22 @@ void VelmoraWindow::long_running_task() {
 
 void VelmoraWindow::compare_once() {
   struct Texts {
-    std::string path, threshold, left, right, columns;
+    std::string path, threshold, left, right, columns, right_book;
+    bool all_sheets = false;
   };
   const Texts texts = on_event_thread(this, [this] {
-    return Texts{file_name_bytes(entry1_->text()), dropdown_->currentText().toStdString(),
-                 dp1_->currentText().toStdString(), dp2_->currentText().toStdString(),
-                 entry2_->text().toStdString()};
+    return Texts{file_name_bytes(entry1_->text()),
+                 dropdown_->currentText().toStdString(),
+                 dp1_->currentText().toStdString(),
+                 dp2_->currentText().toStdString(),
+                 entry2_->text().toStdString(),
+                 file_name_bytes(entry3_->text()),
+                 has_right_book() && all_sheets_box_->isChecked()};
   });
-  if (texts.path.empty() || texts.left.empty() || texts.right.empty()) return;
+  // Comparing all sheets needs no sheet titles.
+  if (texts.path.empty() || (!texts.all_sheets && (texts.left.empty() || texts.right.empty()))) {
+    return;
+  }
 
   // A typed threshold is checked before the save dialog, so nobody picks a path for a run that
   // cannot take place.
@@ -279,8 +340,16 @@ void VelmoraWindow::compare_once() {
     QMetaObject::invokeMethod(
         bar, [bar, step] { bar->setValue(step); }, Qt::QueuedConnection);
   };
-  const std::string result = services_.run(file_name_bytes(chosen), texts.path, texts.left,
-                                           texts.right, *threshold, texts.columns, progress);
+  job::RunRequest request;
+  request.sname = file_name_bytes(chosen);
+  request.fname = texts.path;
+  request.right_book = texts.right_book;
+  request.sname1 = texts.left;
+  request.sname2 = texts.right;
+  request.all_sheets = texts.all_sheets;
+  request.threshold = *threshold;
+  request.colsstr = texts.columns;
+  const std::string result = services_.run(request, progress);
   show_message(result_message(result, texts.left, texts.right));
 }
 
@@ -292,6 +361,8 @@ void VelmoraWindow::restore_controls() {
     set_state(*dropdown_, ControlState::normal);
     button1_->setEnabled(true);
     button_->setEnabled(true);
+    button3_->setEnabled(true);
+    apply_right_book_rules();
     progress_->setValue(0);
   });
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "job/run.h"
 #include "window/dialogs.h"
 
+class QCheckBox;
 class QCloseEvent;
 class QComboBox;
 class QLineEdit;
@@ -28,10 +30,7 @@ struct WindowServices {
   // as a workbook.
   std::function<std::vector<std::string>(const std::string& path)> worksheet_titles;
   // One comparison with job::velmora's contract; called on the worker thread.
-  std::function<std::string(const std::string& sname, const std::string& fname,
-                            const std::string& sname1, const std::string& sname2, double threshold,
-                            const std::string& colsstr, const job::RunProgress& progress)>
-      run;
+  std::function<std::string(const job::RunRequest& request, const job::RunProgress& progress)> run;
   // One run-log line; `where` is the logging call inside the window.
   std::function<void(std::string_view message, std::source_location where)> log;
 };
@@ -44,7 +43,13 @@ WindowServices standard_services(Dialogs& dialogs);
 QIcon velmora_icon();
 
 // The main window: path field, Browse, threshold drop-down, the two sheet drop-downs, the
-// target-column field, Submit, and a progress bar beneath them. Fixed size.
+// target-column field, Submit; below them the optional right workbook (its path field, Browse and
+// Clear) and the all-sheets box; a progress bar beneath everything. Fixed size.
+//
+// Without a right workbook both sheet drop-downs list the worksheets of the workbook in entry1.
+// With one, dp2 lists the right workbook's worksheets, and the all-sheets box (enabled only then)
+// compares every worksheet title the two books share; while it is checked both sheet drop-downs
+// are disabled.
 //
 // Threads: every member function runs on the event thread, except the worker that Submit starts.
 // The worker reads and changes controls, opens dialogs and message boxes only through blocking
@@ -57,6 +62,15 @@ class VelmoraWindow : public QWidget {
   // Browse: asks for a workbook, shows its path in `entry` and lists its worksheets in both
   // sheet drop-downs (empty lists when it cannot be opened, with a log line).
   void select_file(QLineEdit& entry);
+  // The right workbook's Browse: asks for a workbook, shows its path in entry3 and lists its
+  // worksheets in dp2 (an empty list when it cannot be opened, with a log line); enables Clear
+  // and the all-sheets box.
+  void select_right_file();
+  // Clear: forgets the right workbook; dp2 lists the first workbook's worksheets again and the
+  // all-sheets box is unchecked and disabled.
+  void clear_right_file();
+  // The all-sheets box was checked or unchecked: disables or re-enables both sheet drop-downs.
+  void on_all_sheets_toggled();
   // A choice from the threshold list: the target-column field becomes editable and empty at
   // "1.00", disabled and empty at any other value.
   void on_change();
@@ -73,6 +87,10 @@ class VelmoraWindow : public QWidget {
   QComboBox& dropdown() const { return *dropdown_; }
   QLineEdit& entry2() const { return *entry2_; }
   QPushButton& button() const { return *button_; }
+  QLineEdit& entry3() const { return *entry3_; }
+  QPushButton& button3() const { return *button3_; }
+  QPushButton& button4() const { return *button4_; }
+  QCheckBox& all_sheets_box() const { return *all_sheets_box_; }
   QProgressBar& progress_bar() const { return *progress_; }
   // Whether a worker is running. Safe from any thread.
   bool busy() const { return thread_running_; }
@@ -87,7 +105,13 @@ class VelmoraWindow : public QWidget {
   void compare_once();
   void restore_controls();
   void show_message(const std::string& text);
-  void fill_sheet_lists(const std::vector<std::string>& titles);
+  // Reads the worksheet titles of the chosen file after showing it in `entry`; empty, with a log
+  // line, when it cannot be opened. Empty optional when the user cancelled.
+  std::optional<std::vector<std::string>> choose_workbook(QLineEdit& entry);
+  bool has_right_book() const;
+  // The state of the controls that depend on whether a right workbook is chosen and on the
+  // all-sheets box; outside a run only.
+  void apply_right_book_rules();
 
   WindowServices services_;
   // Set by Submit, cleared by the worker as its last step.
@@ -99,7 +123,13 @@ class VelmoraWindow : public QWidget {
   QComboBox* dropdown_;
   QLineEdit* entry2_;
   QPushButton* button_;
+  QLineEdit* entry3_;
+  QPushButton* button3_;
+  QPushButton* button4_;
+  QCheckBox* all_sheets_box_;
   QProgressBar* progress_;
+  // The worksheet titles of the workbook in entry1, for dp2 when the right workbook is cleared.
+  std::vector<std::string> left_titles_;
 };
 
 }  // namespace window

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,7 +26,8 @@ namespace window {
 namespace {
 
 struct RunCall {
-  std::string sname, fname, sname1, sname2, colsstr;
+  std::string sname, fname, right_book, sname1, sname2, colsstr;
+  bool all_sheets = false;
   double threshold = 0;
   bool on_worker = false;
 };
@@ -34,20 +36,28 @@ class WindowSession : public ::testing::Test {
  protected:
   void SetUp() override {
     application();
+    open_window();
+  }
+
+  // A new window in place of the current one, as the program opens it.
+  void open_window() {
+    if (root_) {
+      ASSERT_TRUE(wait_until_idle(*root_));
+    }
     WindowServices services;
     services.dialogs = &dialogs_;
     services.worksheet_titles = [this](const std::string& path) {
       if (path.ends_with(".txt")) throw std::runtime_error(path + ": not a workbook");
-      return titles_;
+      return path.starts_with("/right/") ? right_titles_ : titles_;
     };
-    services.run = [this](const std::string& sname, const std::string& fname,
-                          const std::string& sname1, const std::string& sname2, double threshold,
-                          const std::string& colsstr, const job::RunProgress& progress) {
+    services.run = [this](const job::RunRequest& request, const job::RunProgress& progress) {
       {
         std::lock_guard lock(mutex_);
-        runs_.push_back({sname, fname, sname1, sname2, colsstr, threshold, !on_event_thread()});
+        runs_.push_back({request.sname, request.fname, request.right_book, request.sname1,
+                         request.sname2, request.colsstr, request.all_sheets, request.threshold,
+                         !on_event_thread()});
       }
-      return run_(sname, progress);
+      return run_(request.sname, progress);
     };
     services.log = [this](std::string_view message, std::source_location) {
       log_.emplace_back(message);
@@ -64,6 +74,11 @@ class WindowSession : public ::testing::Test {
   void browse(const QString& answer) {
     dialogs_.open_answers.push_back(answer);
     root_->button1().click();
+  }
+
+  void browse_right(const QString& answer) {
+    dialogs_.open_answers.push_back(answer);
+    root_->button3().click();
   }
 
   void submit() {
@@ -98,6 +113,16 @@ class WindowSession : public ::testing::Test {
            state_name(state_of(root_->entry2())) + " " + button(root_->button());
   }
 
+  // The states of the right-workbook controls: entry3 button3 button4 all_sheets, the box as
+  // "checked" or "unchecked" after its state.
+  std::string right_states() const {
+    const auto button = [](const QAbstractButton& b) { return b.isEnabled() ? "normal" : "disabled"; };
+    const QCheckBox& box = root_->all_sheets_box();
+    return std::string(state_name(state_of(root_->entry3()))) + " " + button(root_->button3()) +
+           " " + button(root_->button4()) + " " + button(box) +
+           (box.isChecked() ? " checked" : " unchecked");
+  }
+
   static std::vector<std::string> items(const QComboBox& box) {
     std::vector<std::string> list;
     for (int i = 0; i < box.count(); ++i) list.push_back(box.itemText(i).toStdString());
@@ -111,6 +136,8 @@ class WindowSession : public ::testing::Test {
 
   ScriptedDialogs dialogs_;
   std::vector<std::string> titles_ = {"Sheet1", "Sheet2", "Sheet3"};
+  // The worksheets of any workbook under /right/.
+  std::vector<std::string> right_titles_ = {"右1", "右2"};
   std::function<std::string(const std::string&, const job::RunProgress&)> run_ =
       [](const std::string& sname, const job::RunProgress&) { return sname; };
   std::vector<std::string> log_;
@@ -126,6 +153,10 @@ constexpr const char* at_start = "readonly normal readonly readonly readonly rea
 constexpr const char* chosen = "disabled normal readonly readonly readonly readonly normal";
 constexpr const char* while_busy = "disabled disabled disabled disabled disabled disabled disabled";
 constexpr const char* after_run = "disabled normal normal normal normal disabled normal";
+
+constexpr const char* no_right_book = "readonly normal disabled disabled unchecked";
+constexpr const char* right_book = "disabled normal normal normal unchecked";
+constexpr const char* right_book_all = "disabled normal normal normal checked";
 
 TEST_F(WindowSession, OpensWithItsControlsInPlace) {
   EXPECT_EQ(states(), at_start);
@@ -152,8 +183,10 @@ TEST_F(WindowSession, OpensWithItsControlsInPlace) {
       names.push_back(child->objectName().toStdString());
     }
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"entry1", "button1", "dp1", "dp2", "dropdown",
-                                             "entry2", "button", "progress"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"entry1", "button1", "dp1", "dp2", "dropdown", "entry2",
+                                      "button", "entry3", "button3", "button4", "all_sheets",
+                                      "progress"}));
 
   // The grid: the path field spans both sheet drop-downs, Browse stands over the target-column
   // field, the threshold over Submit, the progress bar beneath everything.
@@ -166,7 +199,21 @@ TEST_F(WindowSession, OpensWithItsControlsInPlace) {
   EXPECT_LT(root_->button1().geometry().right(), root_->dropdown().geometry().left());
   EXPECT_LT(root_->dp2().geometry().right(), root_->entry2().geometry().left());
   EXPECT_LT(root_->entry2().geometry().right(), root_->button().geometry().left());
-  EXPECT_LT(root_->button().geometry().bottom(), root_->progress_bar().geometry().top());
+  // The right workbook's row lies below them, laid out as the first row, and the all-sheets box
+  // below that, above the progress bar.
+  const QRect entry3 = root_->entry3().geometry();
+  EXPECT_LT(root_->button().geometry().bottom(), entry3.top());
+  EXPECT_EQ(entry3.left(), entry1.left());
+  EXPECT_EQ(entry3.width(), entry1.width());
+  EXPECT_EQ(root_->button3().geometry().left(), root_->button1().geometry().left());
+  EXPECT_LT(root_->button3().geometry().right(), root_->button4().geometry().left());
+  EXPECT_LT(entry3.bottom(), root_->all_sheets_box().geometry().top());
+  EXPECT_LT(root_->all_sheets_box().geometry().bottom(), root_->progress_bar().geometry().top());
+  EXPECT_EQ(root_->button3().text(), "Browse");
+  EXPECT_EQ(root_->button4().text(), "Clear");
+  EXPECT_EQ(root_->all_sheets_box().text(), "全シートを比較");
+  EXPECT_TRUE(root_->entry3().text().isEmpty());
+  EXPECT_EQ(right_states(), "readonly normal disabled disabled unchecked");
   EXPECT_GT(entry1.width(), 4 * root_->entry2().width());
   EXPECT_EQ(entry1.left(), 3);  // outer spacing
 
@@ -219,6 +266,148 @@ TEST_F(WindowSession, BrowseFillsCancelsAndFails) {
   // Only the dialogs asked for were opened, and no message box.
   EXPECT_EQ(dialogs_.calls.size(), 7u);
   EXPECT_EQ(dialogs_.messages.size(), 1u);
+}
+
+TEST_F(WindowSession, RightBookListsItsOwnSheetsUntilCleared) {
+  browse("/data/book.xlsx");
+  browse_right("");  // cancelled: nothing changes
+  EXPECT_EQ(right_states(), no_right_book);
+  EXPECT_EQ(items(root_->dp2()), titles_);
+
+  browse_right("/right/other.xlsx");
+  EXPECT_EQ(states(), chosen);
+  EXPECT_EQ(right_states(), right_book);
+  EXPECT_EQ(root_->entry3().text(), "/right/other.xlsx");
+  EXPECT_EQ(items(root_->dp1()), titles_);
+  EXPECT_EQ(items(root_->dp2()), right_titles_);
+  EXPECT_EQ(root_->dp2().currentText(), "右1");
+
+  // Another first workbook refills the left list only.
+  titles_ = {"新1", "新2"};
+  root_->dp2().setCurrentIndex(1);
+  browse("/data/new.xlsx");
+  EXPECT_EQ(items(root_->dp1()), titles_);
+  EXPECT_EQ(items(root_->dp2()), right_titles_);
+  EXPECT_EQ(root_->dp2().currentText(), "右2");
+
+  // A right file that is no workbook: its path kept, the right list emptied, one log line.
+  browse_right("/right/notes.txt");
+  EXPECT_EQ(root_->entry3().text(), "/right/notes.txt");
+  EXPECT_EQ(right_states(), right_book);
+  EXPECT_EQ(root_->dp2().count(), 0);
+  EXPECT_EQ(root_->dp2().currentText(), "");
+  EXPECT_EQ(items(root_->dp1()), titles_);
+  EXPECT_EQ(log_, std::vector<std::string>{
+                      "e, 指定されたファイル（/right/notes.txt）が開けませんでした"});
+
+  root_->all_sheets_box().click();
+  root_->button4().click();  // Clear: both lists from the first workbook again, box unchecked
+  EXPECT_EQ(right_states(), no_right_book);
+  EXPECT_TRUE(root_->entry3().text().isEmpty());
+  EXPECT_EQ(states(), chosen);
+  EXPECT_EQ(items(root_->dp1()), titles_);
+  EXPECT_EQ(items(root_->dp2()), titles_);
+  EXPECT_EQ(root_->dp2().currentText(), "新1");
+
+  // And a Browse fills both lists, as with one workbook.
+  titles_ = {"唯一"};
+  browse("/data/one.xlsx");
+  EXPECT_EQ(items(root_->dp2()), titles_);
+}
+
+// What Submit passes for each way of choosing the books and the all-sheets box, and the state of
+// the right-workbook controls and sheet lists before the run and after it.
+TEST_F(WindowSession, RequestCarriesTheRightBookAndAllSheets) {
+  struct Case {
+    const char* name;
+    std::function<void()> choose;
+    const char* right_controls;
+    bool sheet_lists_enabled;
+    bool runs;
+    std::string right_book;
+    bool all_sheets;
+    std::string sname1, sname2;
+  };
+  const auto book = [this] { browse("/data/book.xlsx"); };
+  const auto right = [this] { browse_right("/right/r.xlsx"); };
+  const auto bad_right = [this] { browse_right("/right/bad.txt"); };
+  const auto all = [this] { root_->all_sheets_box().click(); };
+  const auto clear = [this] { root_->button4().click(); };
+  const auto second_right_sheet = [this] { root_->dp2().setCurrentIndex(1); };
+  const Case cases[] = {
+      {"one workbook", book, no_right_book, true, true, "", false, "Sheet1", "Sheet1"},
+      {"all-sheets box without a right workbook",
+       [&] { book(), all(); },
+       no_right_book, true, true, "", false, "Sheet1", "Sheet1"},
+      {"right workbook",
+       [&] { book(), right(), second_right_sheet(); },
+       right_book, true, true, "/right/r.xlsx", false, "Sheet1", "右2"},
+      {"right workbook chosen first",
+       [&] { right(), book(); },
+       right_book, true, true, "/right/r.xlsx", false, "Sheet1", "右1"},
+      {"right workbook alone", right, right_book, true, false, "", false, "", ""},
+      {"all sheets",
+       [&] { book(), right(), all(); },
+       right_book_all, false, true, "/right/r.xlsx", true, "Sheet1", "右1"},
+      {"all sheets unchecked again",
+       [&] { book(), right(), all(), all(); },
+       right_book, true, true, "/right/r.xlsx", false, "Sheet1", "右1"},
+      {"all sheets, then cleared",
+       [&] { book(), right(), all(), clear(); },
+       no_right_book, true, true, "", false, "Sheet1", "Sheet1"},
+      {"right file that is no workbook", [&] { book(), bad_right(); }, right_book, true, false,
+       "", false, "", ""},
+      // The sheet lists do not matter then; the run reports what it finds in the books.
+      {"all sheets with a right file that is no workbook",
+       [&] { book(), bad_right(), all(); },
+       right_book_all, false, true, "/right/bad.txt", true, "Sheet1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_window();
+    const std::size_t runs_before = runs().size();
+    c.choose();
+    EXPECT_EQ(right_states(), c.right_controls);
+    EXPECT_EQ(root_->dp1().isEnabled(), c.sheet_lists_enabled);
+    EXPECT_EQ(root_->dp2().isEnabled(), c.sheet_lists_enabled);
+
+    dialogs_.save_answers = {"/out/report.xlsx"};
+    submit();
+    // The right-workbook controls and the sheet lists come back as they were.
+    EXPECT_EQ(right_states(), c.right_controls);
+    EXPECT_EQ(root_->dp1().isEnabled(), c.sheet_lists_enabled);
+    EXPECT_EQ(root_->dp2().isEnabled(), c.sheet_lists_enabled);
+    EXPECT_TRUE(root_->button().isEnabled());
+    EXPECT_TRUE(root_->button1().isEnabled());
+
+    const std::vector<RunCall> all_runs = runs();
+    ASSERT_EQ(all_runs.size() - runs_before, c.runs ? 1u : 0u);
+    if (!c.runs) continue;
+    const RunCall& run = all_runs.back();
+    EXPECT_EQ(run.fname, "/data/book.xlsx");
+    EXPECT_EQ(run.right_book, c.right_book);
+    EXPECT_EQ(run.all_sheets, c.all_sheets);
+    EXPECT_EQ(run.sname1, c.sname1);
+    EXPECT_EQ(run.sname2, c.sname2);
+  }
+}
+
+TEST_F(WindowSession, UncheckingAfterARunGivesBackEditableSheetLists) {
+  browse("/data/book.xlsx");
+  browse_right("/right/r.xlsx");
+  root_->all_sheets_box().click();
+  EXPECT_EQ(state_of(root_->dp1()), ControlState::disabled);
+  dialogs_.save_answers = {"/out/a.xlsx"};
+  submit();
+  EXPECT_EQ(state_of(root_->dp1()), ControlState::disabled);
+  EXPECT_EQ(state_of(root_->dp2()), ControlState::disabled);
+  root_->all_sheets_box().click();
+  // As after any run: the sheet drop-downs take typed text.
+  EXPECT_EQ(states(), after_run);
+  EXPECT_EQ(right_states(), right_book);
+  root_->button4().click();
+  EXPECT_EQ(states(), after_run);
+  EXPECT_EQ(root_->dp2().currentText(), "Sheet1");
 }
 
 TEST_F(WindowSession, ThresholdChoicesSwitchTheTargetColumnField) {
@@ -279,6 +468,7 @@ TEST_F(WindowSession, RunOnTheWorkerWithProgressAndBusyGuard) {
 
   ASSERT_TRUE(wait_for([&] { return root_->progress_bar().value() == 500; }));
   EXPECT_EQ(states(), while_busy);
+  EXPECT_EQ(right_states(), "readonly disabled disabled disabled unchecked");
   root_->on_button_click();  // a second Submit while the first runs
   EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"velmora | 処理中です"});
   EXPECT_EQ(states(), while_busy);
@@ -295,8 +485,11 @@ TEST_F(WindowSession, RunOnTheWorkerWithProgressAndBusyGuard) {
   EXPECT_EQ(run.sname2, "Sheet2");
   EXPECT_DOUBLE_EQ(run.threshold, 0.1);
   EXPECT_EQ(run.colsstr, "");
+  EXPECT_EQ(run.right_book, "");
+  EXPECT_FALSE(run.all_sheets);
   EXPECT_EQ(dialogs_.messages.back(), "velmora | /out/report.xlsx に保存しました");
   EXPECT_EQ(states(), after_run);
+  EXPECT_EQ(right_states(), no_right_book);
   EXPECT_EQ(root_->progress_bar().value(), 0);  // idle again
   EXPECT_EQ(root_->size(), size);
 }
