@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -21,6 +22,7 @@
 #include "window/test_support.h"
 #include "window/velmora_window.h"
 #include "xlsx/reader.h"
+#include "xlsx/writer.h"
 
 namespace window {
 namespace {
@@ -68,6 +70,10 @@ class WindowRun : public ::testing::Test {
     dialogs_.open_answers.push_back(QString::fromStdString(path.string()));
     root_->button1().click();
   }
+  void browse_right(const fs::path& path) {
+    dialogs_.open_answers.push_back(QString::fromStdString(path.string()));
+    root_->button3().click();
+  }
   void submit(const fs::path& output) {
     dialogs_.save_answers.push_back(QString::fromStdString(output.string()));
     root_->button().click();
@@ -113,6 +119,70 @@ TEST_F(WindowRun, ComparesTheSampleAndSavesTheReport) {
   EXPECT_EQ(dialogs_.messages[1],
             "velmora | e: 指定されたシートが存在しませんでした, 改訂前, 無いシート");
   EXPECT_FALSE(fs::exists(*scratch_ / "never.xlsx"));
+}
+
+std::vector<std::string> items(const QComboBox& box) {
+  std::vector<std::string> list;
+  for (int i = 0; i < box.count(); ++i) list.push_back(box.itemText(i).toStdString());
+  return list;
+}
+
+// The text of a cell of the report, or "" when it holds no text.
+std::string text_at(const xlsx::Workbook& book, const std::string& sheet, int row, int col) {
+  const xlsx::Worksheet* ws = book.find_sheet(sheet);
+  if (ws == nullptr) return "";
+  const auto* text = std::get_if<std::string>(&ws->value(row, col));
+  return text != nullptr ? *text : "";
+}
+
+TEST_F(WindowRun, ComparesWithASecondWorkbook) {
+  const fs::path sample = "examples/sample.xlsx";
+  ASSERT_TRUE(fs::exists(sample)) << "run from the repository root";
+  // The right book shares one title with the sample and has two of its own.
+  const fs::path right = *scratch_ / "right.xlsx";
+  {
+    xlsx::Workbook book;
+    int n = 0;
+    for (const char* title : {"改訂後", "別シート", "改訂前"}) {
+      xlsx::Worksheet& ws = book.add_sheet(title);
+      ws.set_value(1, 1, std::string("見出し"));
+      ws.set_value(2, 1, std::string("値") + std::to_string(++n));
+    }
+    xlsx::write_workbook(book, right);
+  }
+  browse(sample);
+  browse_right(right);
+  EXPECT_EQ(items(root_->dp1()), (std::vector<std::string>{"改訂前", "改訂後"}));
+  EXPECT_EQ(items(root_->dp2()), (std::vector<std::string>{"改訂後", "別シート", "改訂前"}));
+
+  // One pair: the left sheet from the sample, the right one from the second book.
+  root_->dp2().setCurrentIndex(1);
+  const fs::path one_pair = *scratch_ / "one_pair.xlsx";
+  submit(one_pair);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(dialogs_.messages[0], "velmora | " + one_pair.string() + " に保存しました");
+  const xlsx::Workbook first = xlsx::read_workbook(one_pair);
+  EXPECT_EQ(first.sheet_titles(), (std::vector<std::string>{"velmora", "詳細シート"}));
+  EXPECT_NE(text_at(first, "velmora", 5, 3).find(right.string()), std::string::npos)
+      << text_at(first, "velmora", 5, 3);
+  // The result row names the pair.
+  EXPECT_EQ(text_at(first, "velmora", 23, 4), "改訂前");
+  EXPECT_EQ(text_at(first, "velmora", 23, 5), "別シート");
+
+  // All sheets: one detail sheet for each of the two shared titles.
+  root_->all_sheets_box().click();
+  const fs::path all = *scratch_ / "all.xlsx";
+  submit(all);
+  ASSERT_EQ(dialogs_.messages.size(), 2u);
+  EXPECT_EQ(dialogs_.messages[1], "velmora | " + all.string() + " に保存しました");
+  EXPECT_EQ(xlsx::read_worksheet_titles(all),
+            (std::vector<std::string>{"velmora", "詳細シート", "詳細シート (2)"}));
+  EXPECT_FALSE(root_->dp1().isEnabled());
+
+  // Cleared: the sample alone again, both lists from it.
+  root_->button4().click();
+  EXPECT_EQ(items(root_->dp2()), (std::vector<std::string>{"改訂前", "改訂後"}));
+  EXPECT_TRUE(root_->dp1().isEnabled());
 }
 
 TEST_F(WindowRun, AFileThatIsNoWorkbookIsLogged) {
