@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 
@@ -116,7 +117,9 @@ class WindowSession : public ::testing::Test {
   // The states of the right-workbook controls: entry3 button3 button4 all_sheets, the box as
   // "checked" or "unchecked" after its state.
   std::string right_states() const {
-    const auto button = [](const QAbstractButton& b) { return b.isEnabled() ? "normal" : "disabled"; };
+    const auto button = [](const QAbstractButton& b) {
+      return b.isEnabled() ? "normal" : "disabled";
+    };
     const QCheckBox& box = root_->all_sheets_box();
     return std::string(state_name(state_of(root_->entry3()))) + " " + button(root_->button3()) +
            " " + button(root_->button4()) + " " + button(box) +
@@ -183,10 +186,9 @@ TEST_F(WindowSession, OpensWithItsControlsInPlace) {
       names.push_back(child->objectName().toStdString());
     }
   }
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"entry1", "button1", "dp1", "dp2", "dropdown", "entry2",
-                                      "button", "entry3", "button3", "button4", "all_sheets",
-                                      "progress"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"entry1", "button1", "dp1", "dp2", "dropdown",
+                                             "entry2", "button", "entry3", "button3", "button4",
+                                             "all_sheets", "progress"}));
 
   // The grid: the path field spans both sheet drop-downs, Browse stands over the target-column
   // field, the threshold over Submit, the progress bar beneath everything.
@@ -318,15 +320,17 @@ TEST_F(WindowSession, RightBookListsItsOwnSheetsUntilCleared) {
 // What Submit passes for each way of choosing the books and the all-sheets box, and the state of
 // the right-workbook controls and sheet lists before the run and after it.
 TEST_F(WindowSession, RequestCarriesTheRightBookAndAllSheets) {
-  struct Case {
-    const char* name;
-    std::function<void()> choose;
-    const char* right_controls;
-    bool sheet_lists_enabled;
-    bool runs;
+  struct Sent {
     std::string right_book;
     bool all_sheets;
     std::string sname1, sname2;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::function<void()>> steps;  // the user's actions, in order
+    const char* right_controls;
+    bool sheet_lists_enabled;
+    std::optional<Sent> sent;  // none: Submit runs nothing
   };
   const auto book = [this] { browse("/data/book.xlsx"); };
   const auto right = [this] { browse_right("/right/r.xlsx"); };
@@ -334,39 +338,45 @@ TEST_F(WindowSession, RequestCarriesTheRightBookAndAllSheets) {
   const auto all = [this] { root_->all_sheets_box().click(); };
   const auto clear = [this] { root_->button4().click(); };
   const auto second_right_sheet = [this] { root_->dp2().setCurrentIndex(1); };
+  const Sent one_book{"", false, "Sheet1", "Sheet1"};
   const Case cases[] = {
-      {"one workbook", book, no_right_book, true, true, "", false, "Sheet1", "Sheet1"},
-      {"all-sheets box without a right workbook",
-       [&] { book(), all(); },
-       no_right_book, true, true, "", false, "Sheet1", "Sheet1"},
+      {"one workbook", {book}, no_right_book, true, one_book},
+      {"all-sheets box without a right workbook", {book, all}, no_right_book, true, one_book},
       {"right workbook",
-       [&] { book(), right(), second_right_sheet(); },
-       right_book, true, true, "/right/r.xlsx", false, "Sheet1", "右2"},
+       {book, right, second_right_sheet},
+       right_book,
+       true,
+       Sent{"/right/r.xlsx", false, "Sheet1", "右2"}},
       {"right workbook chosen first",
-       [&] { right(), book(); },
-       right_book, true, true, "/right/r.xlsx", false, "Sheet1", "右1"},
-      {"right workbook alone", right, right_book, true, false, "", false, "", ""},
+       {right, book},
+       right_book,
+       true,
+       Sent{"/right/r.xlsx", false, "Sheet1", "右1"}},
+      {"right workbook alone", {right}, right_book, true, std::nullopt},
       {"all sheets",
-       [&] { book(), right(), all(); },
-       right_book_all, false, true, "/right/r.xlsx", true, "Sheet1", "右1"},
+       {book, right, all},
+       right_book_all,
+       false,
+       Sent{"/right/r.xlsx", true, "Sheet1", "右1"}},
       {"all sheets unchecked again",
-       [&] { book(), right(), all(), all(); },
-       right_book, true, true, "/right/r.xlsx", false, "Sheet1", "右1"},
-      {"all sheets, then cleared",
-       [&] { book(), right(), all(), clear(); },
-       no_right_book, true, true, "", false, "Sheet1", "Sheet1"},
-      {"right file that is no workbook", [&] { book(), bad_right(); }, right_book, true, false,
-       "", false, "", ""},
+       {book, right, all, all},
+       right_book,
+       true,
+       Sent{"/right/r.xlsx", false, "Sheet1", "右1"}},
+      {"all sheets, then cleared", {book, right, all, clear}, no_right_book, true, one_book},
+      {"right file that is no workbook", {book, bad_right}, right_book, true, std::nullopt},
       // The sheet lists do not matter then; the run reports what it finds in the books.
       {"all sheets with a right file that is no workbook",
-       [&] { book(), bad_right(), all(); },
-       right_book_all, false, true, "/right/bad.txt", true, "Sheet1", ""},
+       {book, bad_right, all},
+       right_book_all,
+       false,
+       Sent{"/right/bad.txt", true, "Sheet1", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     open_window();
     const std::size_t runs_before = runs().size();
-    c.choose();
+    for (const auto& step : c.steps) step();
     EXPECT_EQ(right_states(), c.right_controls);
     EXPECT_EQ(root_->dp1().isEnabled(), c.sheet_lists_enabled);
     EXPECT_EQ(root_->dp2().isEnabled(), c.sheet_lists_enabled);
@@ -381,14 +391,14 @@ TEST_F(WindowSession, RequestCarriesTheRightBookAndAllSheets) {
     EXPECT_TRUE(root_->button1().isEnabled());
 
     const std::vector<RunCall> all_runs = runs();
-    ASSERT_EQ(all_runs.size() - runs_before, c.runs ? 1u : 0u);
-    if (!c.runs) continue;
+    ASSERT_EQ(all_runs.size() - runs_before, c.sent ? 1u : 0u);
+    if (!c.sent) continue;
     const RunCall& run = all_runs.back();
     EXPECT_EQ(run.fname, "/data/book.xlsx");
-    EXPECT_EQ(run.right_book, c.right_book);
-    EXPECT_EQ(run.all_sheets, c.all_sheets);
-    EXPECT_EQ(run.sname1, c.sname1);
-    EXPECT_EQ(run.sname2, c.sname2);
+    EXPECT_EQ(run.right_book, c.sent->right_book);
+    EXPECT_EQ(run.all_sheets, c.sent->all_sheets);
+    EXPECT_EQ(run.sname1, c.sent->sname1);
+    EXPECT_EQ(run.sname2, c.sent->sname2);
   }
 }
 
