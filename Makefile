@@ -1,6 +1,8 @@
 # Set-up, build, tests, demo, benchmarks and fuzzing. Every target installs what it needs first.
 SAN ?= 0
 JOBS ?= $(shell nproc)
+# Where `make install` puts the program; DESTDIR, when set, is prepended to every installed path.
+PREFIX ?= /usr/local
 
 ifeq ($(SAN),1)
 BUILD := build-san
@@ -10,7 +12,7 @@ BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 
-.PHONY: deps configure build test demo bench fuzz format format-check clean
+.PHONY: deps configure build test demo install uninstall package bench fuzz format format-check clean
 
 deps:
 	./scripts/install-deps.sh
@@ -26,6 +28,20 @@ test: build
 
 demo: build
 	./scripts/demo.sh $(BUILD)
+
+# Also writes $(BUILD)/install_manifest.txt, the list of installed files (for uninstalling).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# Removes the files the last `make install` listed (give the same DESTDIR); folders stay.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || \
+	  { echo "uninstall: $(BUILD)/install_manifest.txt not found: nothing installed from $(BUILD)" >&2; exit 1; }
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' rm -f --
+
+# $(BUILD)/velmora_<version>-1_<arch>.deb, installed under /usr whatever PREFIX says.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release

@@ -1,18 +1,24 @@
 // Draws the window icon of velmora, two overlapping worksheets with a check mark, and writes it as
 // an .ico file with 16, 32, 48 and 256 pixel images: the small ones as 32-bit bitmaps with alpha,
-// the large one as PNG, as desktop icon files usually carry them.
+// the large one as PNG, as desktop icon files usually carry them. With --png it writes the same
+// images as PNG files in the layout of a freedesktop icon theme, for installation into the hicolor
+// theme.
 //
 // Usage: velmora_make_icon <output.ico>   (the project keeps the result in resources/icon.ico)
+//        velmora_make_icon --png <folder>  (writes <folder>/<size>x<size>/apps/velmora.png)
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -122,16 +128,12 @@ QByteArray png_entry(const QImage& image) {
   return out;
 }
 
-}  // namespace
+// The sizes desktops ask for: menus, panels, dialogs and large views.
+constexpr std::array<int, 4> kSizes = {16, 32, 48, 256};
 
-int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output.ico>\n", argv[0]);
-    return 2;
-  }
-  const std::vector<int> sizes = {16, 32, 48, 256};
+int write_ico(const char* path) {
   std::vector<QByteArray> images;
-  for (const int size : sizes) {
+  for (const int size : kSizes) {
     const QImage image = draw_icon(size);
     images.push_back(size >= 256 ? png_entry(image) : bitmap_entry(image));
   }
@@ -139,10 +141,10 @@ int main(int argc, char** argv) {
   QByteArray file;
   put16(file, 0);
   put16(file, 1);  // icon
-  put16(file, static_cast<unsigned>(sizes.size()));
-  std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * sizes.size());
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    const int size = sizes[i];
+  put16(file, static_cast<unsigned>(kSizes.size()));
+  std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * kSizes.size());
+  for (std::size_t i = 0; i < kSizes.size(); ++i) {
+    const int size = kSizes[i];
     file.append(static_cast<char>(size >= 256 ? 0 : size));  // 0 stands for 256
     file.append(static_cast<char>(size >= 256 ? 0 : size));
     file.append('\0');  // no palette
@@ -155,10 +157,33 @@ int main(int argc, char** argv) {
   }
   for (const QByteArray& image : images) file.append(image);
 
-  QFile output(QString::fromLocal8Bit(argv[1]));
+  QFile output(QString::fromLocal8Bit(path));
   if (!output.open(QIODevice::WriteOnly) || output.write(file) != file.size()) {
-    std::fprintf(stderr, "velmora_make_icon: cannot write %s\n", argv[1]);
+    std::fprintf(stderr, "velmora_make_icon: cannot write %s\n", path);
     return 1;
   }
   return 0;
+}
+
+// One PNG per size, where an icon theme looks for an application's icon.
+int write_theme_pngs(const char* folder) {
+  const QDir root(QString::fromLocal8Bit(folder));
+  for (const int size : kSizes) {
+    const QString relative = QStringLiteral("%1x%1/apps").arg(size);
+    const QString path = root.filePath(relative + QStringLiteral("/velmora.png"));
+    if (!root.mkpath(relative) || !draw_icon(size).save(path, "PNG")) {
+      std::fprintf(stderr, "velmora_make_icon: cannot write %s\n", path.toLocal8Bit().constData());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--png") != 0) return write_ico(argv[1]);
+  if (argc == 3 && std::strcmp(argv[1], "--png") == 0) return write_theme_pngs(argv[2]);
+  std::fprintf(stderr, "usage: %s <output.ico>\n       %s --png <folder>\n", argv[0], argv[0]);
+  return 2;
 }

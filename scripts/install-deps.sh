@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libreoffice-calc-nogui
   libxml2-utils unzip python3
+  dpkg-dev file help2man man-db desktop-file-utils
 )
 
 missing=()

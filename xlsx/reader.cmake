@@ -17,8 +17,10 @@ if(LIBISAL_FOUND)
   target_link_libraries(xlsx_reader PRIVATE PkgConfig::LIBISAL)
   target_compile_definitions(xlsx_reader PRIVATE VELMORA_HAVE_ISAL)
 endif()
-include(test_support/test_support.cmake)
-velmora_test(xlsx_reader_corpus_test SOURCES reader_corpus_test.cpp LIBS xlsx_reader)
+# Workbooks made from XML strings, for the tests, the benchmarks and the fuzzer.
+if(BUILD_TESTING OR VELMORA_FUZZ)
+  include(test_support/test_support.cmake)
+endif()
 
 # libFuzzer target over the whole reader; the root build instruments everything when fuzzing.
 if(VELMORA_FUZZ)
@@ -26,8 +28,15 @@ if(VELMORA_FUZZ)
   target_link_libraries(xlsx_reader_fuzz PRIVATE xlsx_reader xlsx_test_support)
   target_link_options(xlsx_reader_fuzz PRIVATE -fsanitize=fuzzer)
 endif()
-velmora_test(xlsx_reader_cells_test SOURCES reader_cells_test.cpp LIBS xlsx_reader xlsx_test_support)
-velmora_test(xlsx_reader_package_test SOURCES reader_package_test.cpp LIBS xlsx_reader xlsx_test_support)
-velmora_test(xlsx_reader_styles_test SOURCES reader_styles_test.cpp LIBS xlsx_reader xlsx_test_support)
-velmora_test(xlsx_plain_xml_scanner_test SOURCES plain_xml_scanner_test.cpp LIBS xlsx_reader)
-velmora_test(xlsx_reader_fixtures_test SOURCES reader_fixtures_test.cpp LIBS xlsx_reader)
+
+if(BUILD_TESTING)
+  velmora_test(xlsx_reader_corpus_test SOURCES reader_corpus_test.cpp LIBS xlsx_reader)
+  velmora_test(xlsx_reader_cells_test SOURCES reader_cells_test.cpp
+               LIBS xlsx_reader xlsx_test_support)
+  velmora_test(xlsx_reader_package_test SOURCES reader_package_test.cpp
+               LIBS xlsx_reader xlsx_test_support)
+  velmora_test(xlsx_reader_styles_test SOURCES reader_styles_test.cpp
+               LIBS xlsx_reader xlsx_test_support)
+  velmora_test(xlsx_plain_xml_scanner_test SOURCES plain_xml_scanner_test.cpp LIBS xlsx_reader)
+  velmora_test(xlsx_reader_fixtures_test SOURCES reader_fixtures_test.cpp LIBS xlsx_reader)
+endif()
