@@ -36,7 +36,7 @@ install: build
 # Removes the files the last `make install` listed (give the same DESTDIR); folders stay.
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || \
-	  { echo "uninstall: $(BUILD)/install_manifest.txt not found: nothing installed from $(BUILD)" >&2; exit 1; }
+	  { echo "uninstall: no $(BUILD)/install_manifest.txt: nothing installed" >&2; exit 1; }
 	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -d '\n' rm -f --
 
 # $(BUILD)/velmora_<version>-1_<arch>.deb, installed under /usr whatever PREFIX says.

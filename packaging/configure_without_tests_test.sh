@@ -23,7 +23,7 @@ fi
 targets=$("$cmake" --build "$work" --target help | sed -n 's/^\.\.\. //p' | awk '{print $1}')
 leftovers=$(grep -E 'test|bench' <<<"$targets")
 if [ -n "$leftovers" ]; then
-  echo "FAIL: BUILD_TESTING=OFF still defines:" $leftovers >&2
+  echo "FAIL: BUILD_TESTING=OFF still defines: $(tr '\n' ' ' <<<"$leftovers")" >&2
   exit 1
 fi
 echo "configured without tests: $(wc -l <<<"$targets") targets, none for tests or benchmarks"

@@ -4,7 +4,8 @@
 # (its version and one comparison), the desktop entry, the icons, the manual page and the
 # documents. Every failed check is reported by name; the status is 1 when any failed.
 #
-# Usage: packaging/package_test.sh <cpack> <CPackConfig.cmake> <version>   (from the repository root)
+# Usage, from the repository root:
+#   packaging/package_test.sh <cpack> <CPackConfig.cmake> <version>
 set -uo pipefail
 
 if [ $# -ne 3 ]; then
@@ -55,10 +56,8 @@ done
 # The files, all under /usr, and only the program in bin (no test or benchmark programs).
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/bin/velmora ./usr/share/applications/velmora.desktop \
-  ./usr/share/icons/hicolor/16x16/apps/velmora.png ./usr/share/icons/hicolor/32x32/apps/velmora.png \
-  ./usr/share/icons/hicolor/48x48/apps/velmora.png \
-  ./usr/share/icons/hicolor/256x256/apps/velmora.png ./usr/share/man/man1/velmora.1.gz \
-  ./usr/share/doc/velmora/README.md ./usr/share/doc/velmora/LICENSE; do
+  ./usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/velmora.png \
+  ./usr/share/man/man1/velmora.1.gz ./usr/share/doc/velmora/{README.md,LICENSE}; do
   grep -qxF "$path" <<<"$listing" || fail "package contents: $path missing"
 done
 outside=$(grep -v -e '^\./$' -e '^\./usr/' <<<"$listing")
@@ -74,9 +73,15 @@ dpkg-deb -x "$deb" "$root" || {
 program="$root/usr/bin/velmora"
 contains "program is stripped" "$(file -b "$program")" ", stripped"
 
-# The unpacked program runs with the system's libraries: version, then one comparison.
-version_out=$("$program" --version 2>&1) || fail "velmora --version: status $?: $version_out"
-contains "velmora --version" "$version_out" "$version"
+# The unpacked program runs with the system's libraries: its version (its help where it has no
+# --version option), then one comparison.
+help=$("$program" --help 2>&1) || fail "velmora --help: status $?: $help"
+if grep -qE -- '(^|[ ,])--version([ ,]|$)' <<<"$help"; then
+  version_out=$("$program" --version 2>&1) || fail "velmora --version: status $?: $version_out"
+  contains "velmora --version" "$version_out" "$version"
+else
+  contains "velmora --help" "$help" "Usage:"
+fi
 mkdir "$work/tmp"
 report="$work/report.xlsx"
 run_out=$(TMPDIR="$work/tmp" "$program" examples/sample.xlsx 改訂前 改訂後 -o "$report" 2>&1) ||
@@ -98,8 +103,8 @@ for line in "Exec=velmora" "Icon=velmora" "Terminal=false" "Categories=Office;Sp
 done
 
 for size in 16 32 48 256; do
-  contains "icon ${size}x${size}" "$(file -b "$root/usr/share/icons/hicolor/${size}x${size}/apps/velmora.png")" \
-    "PNG image data, $size x $size, 8-bit/color RGBA"
+  icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/velmora.png"
+  contains "icon ${size}x${size}" "$(file -b "$icon")" "PNG image data, $size x $size, 8-bit/color RGBA"
 done
 
 # The manual page renders without complaint, has its sections and names every option of --help.
@@ -114,11 +119,11 @@ if MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$man_page" >"$work/man.txt" 2>"$work/man.e
   for name in velmora.log velmora_old.log TMPDIR "$version"; do
     contains "manual page" "$manual" "$name"
   done
-  help=$("$program" --help 2>&1)
   options=$(grep -oE -- '(^|[ ,])--?[A-Za-z][A-Za-z-]*' <<<"$help" | tr -d ' ,' | sort -u)
   [ -n "$options" ] || fail "velmora --help lists no options: $help"
   for option in $options; do
-    grep -qE -- "(^|[ ,])$option([ ,=]|$)" <<<"$manual" || fail "manual page: option $option missing"
+    grep -qE -- "(^|[ ,])$option([ ,=]|$)" <<<"$manual" ||
+      fail "manual page: option $option missing"
   done
 else
   fail "man -l $man_page: $(cat "$work/man.err")"

@@ -1,8 +1,7 @@
 // Draws the window icon of velmora, two overlapping worksheets with a check mark, and writes it as
 // an .ico file with 16, 32, 48 and 256 pixel images: the small ones as 32-bit bitmaps with alpha,
 // the large one as PNG, as desktop icon files usually carry them. With --png it writes the same
-// images as PNG files in the layout of a freedesktop icon theme, for installation into the hicolor
-// theme.
+// images as PNG files laid out as the hicolor icon theme wants them (the installed icons).
 //
 // Usage: velmora_make_icon <output.ico>   (the project keeps the result in resources/icon.ico)
 //        velmora_make_icon --png <folder>  (writes <folder>/<size>x<size>/apps/velmora.png)
