@@ -4,6 +4,7 @@ find_program(VELMORA_HELP2MAN help2man REQUIRED)
 find_program(VELMORA_GZIP gzip REQUIRED)
 
 set(man_page ${CMAKE_CURRENT_BINARY_DIR}/velmora.1)
+# The version is the project's, which the program reports too; help2man then needs only --help.
 add_custom_command(
   OUTPUT ${man_page}.gz
   COMMAND ${VELMORA_HELP2MAN} --no-info --version-string=${PROJECT_VERSION}
