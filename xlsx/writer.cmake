@@ -1,5 +1,7 @@
 # The .xlsx writer: library xlsx_writer and its tests.
 add_library(xlsx_writer
+  save_destination.cpp
+  unfinished_saves.cpp
   writer.cpp
   writer_package.cpp
   writer_shared_strings.cpp
@@ -26,4 +28,6 @@ if(BUILD_TESTING)
                LIBS xlsx_writer xlsx_reader)
   velmora_test(xlsx_writer_save_test SOURCES writer_save_test.cpp LIBS xlsx_writer xlsx_reader)
   velmora_test(xlsx_writer_parts_test SOURCES writer_parts_test.cpp LIBS xlsx_writer xlsx_reader)
+  velmora_test(xlsx_writer_save_destination_test SOURCES writer_save_destination_test.cpp
+               LIBS xlsx_writer xlsx_reader)
 endif()
