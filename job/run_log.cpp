@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 
+#include "job/log_file.h"
 #include "job/text_check.h"
 
 namespace job {
@@ -13,37 +15,30 @@ namespace {
 
 constexpr std::string_view log_name = "velmora.log";
 constexpr std::string_view old_log_name = "velmora_old.log";
+constexpr long lmax = 1000;
 
-RunLogState& state_of_process() {
+// The run log's state for the life of the process: the two paths, found once, and what this
+// process last saw of the current log.
+struct RunLogState {
+  std::mutex mutex;
+  bool looked_up = false;
+  std::string lfname1;  // empty: no usable temporary directory, every line is lost
+  std::string lfname2;
+  LogSnapshot seen;
+};
+
+RunLogState& run_log_state() {
   static RunLogState state;
   return state;
 }
 
-// The line count of the current log, or lmax + 1 when it exists but cannot be read as text, so
-// that the first line written afterwards rotates it.
-long count_lines(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return ec ? RunLogState::lmax + 1 : 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return RunLogState::lmax + 1;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !is_valid_utf8(text)) return RunLogState::lmax + 1;
-  long lines = 0;
-  for (char c : text) lines += c == '\n';
-  if (!text.empty() && text.back() != '\n') ++lines;  // a last line without a line break
-  return lines;
-}
-
-// Looks up the temporary directory once; without a usable one the paths stay empty and every
-// line is lost quietly.
-void initialise(RunLogState& state) {
-  state.llines = 0;
+void look_up_paths(RunLogState& state) {
+  state.looked_up = true;
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
   if (ec || dir.empty()) return;
   state.lfname1 = dir / log_name;
   state.lfname2 = dir / old_log_name;
-  state.llines = count_lines(state.lfname1);
 }
 
 std::string format_line(std::string_view message, const std::source_location& where) {
@@ -56,41 +51,57 @@ std::string format_line(std::string_view message, const std::source_location& wh
   std::snprintf(number, sizeof number, "%04u", static_cast<unsigned>(where.line()));
   std::string line;
   line.reserve(message.size() + 32);
-  line.append(stamp).append(", ").append(number).append(", ").append(message).push_back('\n');
+  line.append(stamp).append(", ").append(number).append(", ");
+  line.append(escape_log_message(message)).push_back('\n');
   return line;
-}
-
-// Opens, appends and closes, so the line has reached the file system when this returns.
-bool append_line(const std::filesystem::path& file, const std::string& line) {
-  if (file.empty()) return false;
-  std::ofstream out(file, std::ios::binary | std::ios::app);
-  if (!out) return false;
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
-  out.close();
-  return !out.fail();
 }
 
 }  // namespace
 
+std::string escape_log_message(std::string_view message) {
+  std::string out;
+  out.reserve(message.size());
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out.push_back(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 void dlog(std::string_view message, std::source_location where) {
   try {
-    RunLogState& state = state_of_process();
-    if (state.llines == -1) initialise(state);
     // A message the log's encoding cannot hold is lost like any other line that cannot be written.
     if (!is_valid_utf8(message)) return;
-    if (!append_line(state.lfname1, format_line(message, where))) return;
-    if (++state.llines > RunLogState::lmax) {
-      std::error_code ignored;
-      std::filesystem::rename(state.lfname1, state.lfname2, ignored);
-      state.llines = 0;
-    }
+    const std::string line = format_line(message, where);
+    RunLogState& state = run_log_state();
+    const std::lock_guard<std::mutex> hold(state.mutex);
+    if (!state.looked_up) look_up_paths(state);
+    if (state.lfname1.empty()) return;
+    append_log_line(state.lfname1, state.lfname2, line, lmax, state.seen);
   } catch (...) {
     // The log never stops the program; a line that cannot be written is lost.
   }
 }
 
-RunLogState run_log_state() { return state_of_process(); }
-
-void reset_run_log() { state_of_process() = RunLogState{}; }
+void reset_run_log() {
+  RunLogState& state = run_log_state();
+  const std::lock_guard<std::mutex> hold(state.mutex);
+  state.looked_up = false;
+  state.lfname1.clear();
+  state.lfname2.clear();
+  state.seen = LogSnapshot{};
+}
 
 }  // namespace job

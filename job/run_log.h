@@ -1,29 +1,25 @@
 #pragma once
 
-#include <filesystem>
 #include <source_location>
+#include <string>
 #include <string_view>
 
 namespace job {
 
-// The run log's state, one per process: line count (-1 until the first line), current and old
-// log paths, and the rotation limit.
-struct RunLogState {
-  long llines = -1;
-  std::filesystem::path lfname1;
-  std::filesystem::path lfname2;
-  static constexpr long lmax = 1000;
-};
-
 // Appends one line "yy/mm/dd HH:MM:SS, NNNN, message" to velmora.log in the temporary directory,
-// NNNN being the caller's source line; rotates to velmora_old.log after the 1001st line. Never
-// fails toward the caller. Not locked: one run at a time writes.
+// NNNN being the caller's source line; rotates to velmora_old.log once the log holds more than
+// 1000 lines. Control characters in the message are written escaped ("\n", "\t", "\x1b"), so one
+// event stays one line. Processes sharing the log take turns through an advisory lock on it.
+// A log name held by anything but a regular file of this user's (a symbolic link, a named pipe,
+// another user's file) turns logging off while it is there. Never fails toward the caller; any
+// thread may call it.
 void dlog(std::string_view message, std::source_location where = std::source_location::current());
 
-// A copy of the run log's state, for tests.
-RunLogState run_log_state();
+// The message as the log writes it: control characters escaped, everything else unchanged.
+std::string escape_log_message(std::string_view message);
 
-// Forgets the state, so that the next line looks the log up again as a new process would.
+// Forgets the temporary directory and what this process knows of the log, as at start-up. For
+// tests that point TMPDIR elsewhere.
 void reset_run_log();
 
 }  // namespace job

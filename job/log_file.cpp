@@ -1,0 +1,126 @@
+#include "job/log_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "job/text_check.h"
+
+namespace job {
+namespace {
+
+// Closes the descriptor, and with it the lock.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool lock(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// A log this process may write: a plain file of its own, reachable by one name only (a hard link
+// planted under the log's name would otherwise take the lines).
+bool usable(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool read_all(int fd, off_t size, std::string& text) {
+  text.resize(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool write_all(int fd, std::string_view line) {
+  while (!line.empty()) {
+    const ssize_t n = ::write(fd, line.data(), line.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    line.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The current log opened, checked and locked, or -1. A log rotated away by another process
+// between the opening and the lock is let go and the new one opened.
+int open_locked(const std::string& current, struct stat& st) {
+  constexpr int flags = O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = ::open(current.c_str(), flags, 0666);
+    if (fd < 0) return -1;
+    struct stat named {};
+    if (::fstat(fd, &st) != 0 || !usable(st) || !lock(fd) || ::fstat(fd, &st) != 0 || !usable(st)) {
+      ::close(fd);
+      return -1;
+    }
+    if (::lstat(current.c_str(), &named) == 0 && same_file(named, st)) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+}  // namespace
+
+long count_log_lines(std::string_view text, long limit) {
+  if (!is_valid_utf8(text)) return limit + 1;
+  long lines = 0;
+  for (const char c : text) lines += c == '\n';
+  if (!text.empty() && text.back() != '\n') ++lines;
+  return lines;
+}
+
+bool append_log_line(const std::string& current, const std::string& old, std::string_view line,
+                     long limit, LogSnapshot& seen) {
+  struct stat st {};
+  const Descriptor fd(open_locked(current, st));
+  if (fd.get() < 0) return false;
+
+  long lines = seen.lines;
+  if (st.st_dev != seen.device || st.st_ino != seen.inode || st.st_size != seen.size) {
+    std::string text;
+    lines = read_all(fd.get(), st.st_size, text) ? count_log_lines(text, limit) : limit + 1;
+  }
+  if (!write_all(fd.get(), line)) {
+    seen.size = -1;
+    return false;
+  }
+  ++lines;
+  if (lines > limit) {
+    // Under the lock the name still belongs to this file; rename(2) moves the name and replaces
+    // whatever the old log's name held, a symbolic link included, without following it. A
+    // failure leaves the log to grow on and be rotated after a later line.
+    std::rename(current.c_str(), old.c_str());
+    seen = LogSnapshot{};
+    return true;
+  }
+  seen = LogSnapshot{st.st_dev, st.st_ino, st.st_size + static_cast<off_t>(line.size()), lines};
+  return true;
+}
+
+}  // namespace job
