@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "job/output_path_check.h"
 #include "job/run_log.h"
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
@@ -158,6 +159,19 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
     argument_line += ", " + sname1 + ", " + sname2;
   }
   dlog(argument_line + ", " + matching::real_text(threshold) + ", " + sname);
+
+  // Before anything is read: no input book is ever overwritten, and a device or a pipe is never
+  // replaced by a file.
+  switch (check_output_path(sname, {fname, request.right_book})) {
+    case OutputPathProblem::is_input:
+      dlog("e, 出力先（" + sname + "）が入力ファイルと同じです");
+      return "e: 出力先が入力ファイルと同じです";
+    case OutputPathProblem::not_regular:
+      dlog("e, 出力先（" + sname + "）が通常のファイルではありません");
+      return "e: 出力先が通常のファイルではありません";
+    case OutputPathProblem::none:
+      break;
+  }
 
   set_columns(memory.columns, request.colsstr);
   const matching::TargetColumns& columns = memory.columns;

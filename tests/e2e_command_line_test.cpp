@@ -1,8 +1,14 @@
 // The velmora program on the command line: exit statuses, what it prints, the report it writes
 // and the run log it leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -21,6 +27,11 @@ std::string escaped(const std::string& text) {
 
 // The default report name in the current directory for the default threshold, as a pattern.
 const std::string kDefaultOut = R"(\./\d{12}_velmora_t0\.10_result\.xlsx)";
+
+std::string bytes_of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 std::vector<fs::path> reports_in(const fs::path& dir) {
   std::vector<fs::path> found;
@@ -120,6 +131,108 @@ TEST_F(CommandLine, RunsAndLogEachOutcome) {
     log.insert(log.end(), c.log.begin(), c.log.end());
     expect_log(dir_, log);
     EXPECT_EQ(reports_in(dir_).size(), c.writes_report ? 1u : 0u);
+  }
+}
+
+// An output path naming the input, a device or a pipe is refused before anything is read or
+// written; a link is written through; a new report gets the permissions the umask allows.
+TEST_F(CommandLine, OutputPaths) {
+  constexpr const char* same = "e: 出力先が入力ファイルと同じです\n";
+  constexpr const char* special = "e: 出力先が通常のファイルではありません\n";
+  struct Case {
+    const char* name;
+    std::string out;                                   // -o, relative to the working folder
+    std::function<bool(const fs::path& dir)> prepare;  // false: cannot be made here
+    int status;
+    std::string err;
+    std::string log_error;        // the error line's pattern; empty for a saved report
+    fs::file_type kept;           // what the output path is afterwards
+    std::string report_at;        // where the report lands, when saved
+    std::optional<mode_t> umask;  // for the run; the test's own otherwise
+    mode_t mode;                  // of the new report, when a umask is given
+  };
+  auto nothing = [](const fs::path&) { return true; };
+  const Case cases[] = {
+      {"the input through ./", "./book.xlsx", nothing, 1, same,
+       R"(e, 出力先（\./book\.xlsx）が入力ファイルと同じです)", fs::file_type::regular, "",
+       std::nullopt, 0},
+      {"the input through ..", "sub/../book.xlsx",
+       [](const fs::path& d) { return fs::create_directory(d / "sub"); }, 1, same,
+       R"(e, 出力先（sub/\.\./book\.xlsx）が入力ファイルと同じです)", fs::file_type::regular, "",
+       std::nullopt, 0},
+      {"the input through a symbolic link", "link.xlsx",
+       [](const fs::path& d) {
+         fs::create_symlink("book.xlsx", d / "link.xlsx");
+         return true;
+       },
+       1, same, R"(e, 出力先（link\.xlsx）が入力ファイルと同じです)", fs::file_type::symlink, "",
+       std::nullopt, 0},
+      {"the input through a hard link", "hard.xlsx",
+       [](const fs::path& d) {
+         fs::create_hard_link(d / "book.xlsx", d / "hard.xlsx");
+         return true;
+       },
+       1, same, R"(e, 出力先（hard\.xlsx）が入力ファイルと同じです)", fs::file_type::regular, "",
+       std::nullopt, 0},
+      {"a character device", "null",
+       [](const fs::path& d) {
+         // A copy of the null device in the test's folder; /dev/null itself is never put at risk.
+         return ::mknod((d / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+       },
+       1, special, R"(e, 出力先（null）が通常のファイルではありません)", fs::file_type::character,
+       "", std::nullopt, 0},
+      {"a named pipe", "pipe.xlsx",
+       [](const fs::path& d) { return ::mkfifo((d / "pipe.xlsx").c_str(), 0644) == 0; }, 1, special,
+       R"(e, 出力先（pipe\.xlsx）が通常のファイルではありません)", fs::file_type::fifo, "",
+       std::nullopt, 0},
+      {"a folder", "folder.xlsx",
+       [](const fs::path& d) { return fs::create_directory(d / "folder.xlsx"); }, 1, special,
+       R"(e, 出力先（folder\.xlsx）が通常のファイルではありません)", fs::file_type::directory, "",
+       std::nullopt, 0},
+      {"a symbolic link to a report elsewhere", "latest.xlsx",
+       [](const fs::path& d) {
+         fs::create_directory(d / "archive");
+         std::ofstream(d / "archive" / "r1.xlsx") << "old report";
+         fs::create_symlink("archive/r1.xlsx", d / "latest.xlsx");
+         return true;
+       },
+       0, "", "", fs::file_type::symlink, "archive/r1.xlsx", std::nullopt, 0},
+      {"a new report under umask 077", "private.xlsx", nothing, 0, "", "", fs::file_type::regular,
+       "private.xlsx", 077, 0600},
+      {"a new report under umask 022", "shared.xlsx", nothing, 0, "", "", fs::file_type::regular,
+       "shared.xlsx", 022, 0644},
+  };
+  const std::string input = bytes_of(dir_ / "book.xlsx");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "velmora.log");
+    if (!c.prepare(dir_)) continue;  // making a device needs privileges the test may lack
+    const mode_t saved_umask = ::umask(0);
+    ::umask(c.umask.value_or(saved_umask));
+    const auto result = run({"book.xlsx", "L", "R", "-o", c.out});
+    ::umask(saved_umask);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(bytes_of(dir_ / "book.xlsx"), input) << "the input changed";
+    EXPECT_EQ(fs::symlink_status(dir_ / c.out).type(), c.kept);
+    if (c.log_error.empty()) {
+      const auto messages = e2e::log_messages(dir_);
+      ASSERT_FALSE(messages.empty());
+      EXPECT_EQ(messages.back(), "-, " + c.out + " に保存しました");
+      ASSERT_TRUE(fs::is_regular_file(dir_ / c.report_at));
+      EXPECT_TRUE(bytes_of(dir_ / c.report_at).starts_with("PK"));
+      if (c.umask) {
+        struct stat st {};
+        ASSERT_EQ(::stat((dir_ / c.report_at).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+      }
+    } else {
+      expect_log(dir_,
+                 {"-, --- start", "-, book\\.xlsx, L, R, 0\\.1, " + escaped(c.out), c.log_error});
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "job/run_log.h"
 #include "window/velmora_window.h"
 #include "xlsx/reader.h"
+#include "xlsx/unfinished_saves.h"
 
 namespace window {
 
@@ -68,6 +69,7 @@ WindowServices standard_services(Dialogs& dialogs) {
   services.log = [](std::string_view message, std::source_location where) {
     job::dlog(message, where);
   };
+  services.abandon_run = [] { xlsx::remove_unfinished_saves(); };
   return services;
 }
 

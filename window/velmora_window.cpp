@@ -376,6 +376,7 @@ void VelmoraWindow::show_message(const std::string& text) {
 void VelmoraWindow::on_close() {
   hide();
   std::fflush(nullptr);
+  if (services_.abandon_run) services_.abandon_run();
   std::_Exit(0);
 }
 

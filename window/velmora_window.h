@@ -33,9 +33,13 @@ struct WindowServices {
   std::function<std::string(const job::RunRequest& request, const job::RunProgress& progress)> run;
   // One run-log line; `where` is the logging call inside the window.
   std::function<void(std::string_view message, std::source_location where)> log;
+  // Called as the window ends the process, possibly while a run is saving: removes what the run
+  // leaves half-written. May be empty.
+  std::function<void()> abandon_run;
 };
 
-// The toolkit's dialogs (through `dialogs`), the .xlsx reader, job::velmora and job::dlog.
+// The toolkit's dialogs (through `dialogs`), the .xlsx reader, job::velmora, job::dlog and the
+// writer's removal of unfinished saves.
 WindowServices standard_services(Dialogs& dialogs);
 
 // The window icon: "icon.ico" beside the executable when one is there and readable, else the

@@ -185,6 +185,27 @@ TEST_F(WindowRun, ComparesWithASecondWorkbook) {
   EXPECT_TRUE(root_->dp1().isEnabled());
 }
 
+TEST_F(WindowRun, SavingOverTheInputIsRefusedAndTheInputKept) {
+  const fs::path book = *scratch_ / "book.xlsx";
+  fs::copy_file("examples/sample.xlsx", book, fs::copy_options::overwrite_existing);
+  const std::string before = read_text(book);
+  browse(book);
+  root_->dp2().setCurrentIndex(1);
+  // The save dialog's answer names the book by another path: through "sub/.." and a link.
+  fs::create_directories(*scratch_ / "sub");
+  fs::create_symlink(book, *scratch_ / "link.xlsx");
+  for (const fs::path& chosen : {*scratch_ / "sub" / ".." / "book.xlsx", *scratch_ / "link.xlsx"}) {
+    SCOPED_TRACE(chosen.string());
+    dialogs_.messages.clear();
+    submit(chosen);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0], "velmora | e: 出力先が入力ファイルと同じです, 改訂前, 改訂後");
+    EXPECT_EQ(read_text(book), before);
+    EXPECT_TRUE(root_->button().isEnabled());
+  }
+  fs::remove(*scratch_ / "link.xlsx");
+}
+
 TEST_F(WindowRun, AFileThatIsNoWorkbookIsLogged) {
   const fs::path notes = *scratch_ / "notes.xlsx";
   std::ofstream(notes) << "plain text, not a workbook\n";

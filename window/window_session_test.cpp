@@ -63,6 +63,9 @@ class WindowSession : public ::testing::Test {
     services.log = [this](std::string_view message, std::source_location) {
       log_.emplace_back(message);
     };
+    services.abandon_run = [this] {
+      if (abandon_run_) abandon_run_();
+    };
     root_ = std::make_unique<VelmoraWindow>(std::move(services));
     root_->show();
   }
@@ -141,6 +144,7 @@ class WindowSession : public ::testing::Test {
   std::vector<std::string> titles_ = {"Sheet1", "Sheet2", "Sheet3"};
   // The worksheets of any workbook under /right/.
   std::vector<std::string> right_titles_ = {"右1", "右2"};
+  std::function<void()> abandon_run_;
   std::function<std::string(const std::string&, const job::RunProgress&)> run_ =
       [](const std::string& sname, const job::RunProgress&) { return sname; };
   std::vector<std::string> log_;
@@ -595,6 +599,25 @@ TEST_F(WindowSession, ClosingEndsTheProcessAtOnceEvenDuringARun) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(states(), at_start);  // this process carried on untouched
+}
+
+TEST_F(WindowSession, ClosingDuringARunAbandonsItsHalfWrittenSave) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        run_ = [](const std::string& sname, const job::RunProgress&) {
+          std::promise<void>().get_future().wait();  // never returns
+          return sname;
+        };
+        abandon_run_ = [] { std::_Exit(4); };  // shows that closing got here
+        browse("/data/book.xlsx");
+        dialogs_.save_answers.push_back("/out/never.xlsx");
+        root_->button().click();
+        wait_for([&] { return !runs().empty(); });
+        root_->close();
+        std::_Exit(3);  // not reached
+      },
+      ::testing::ExitedWithCode(4), "");
 }
 
 }  // namespace

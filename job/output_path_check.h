@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace job {
+
+enum class OutputPathProblem {
+  none,
+  is_input,     // the output names the input workbook itself
+  not_regular,  // the output is there but is a device, a named pipe, a folder or a socket
+};
+
+// What stands against saving a report to `sname` for the input books `inputs` (an empty path is
+// no book), judged before anything is read or written. Files are compared by identity (device and
+// inode, symbolic links followed), so "./book.xlsx", "x/../book.xlsx", a link to the book and a
+// hard link all count as the book. An output that is not there yet, or cannot be looked at, is left
+// to the save.
+OutputPathProblem check_output_path(const std::string& sname,
+                                    const std::vector<std::string>& inputs);
+
+}  // namespace job
