@@ -15,6 +15,7 @@
 #include "report/column_widths.h"
 #include "report/detail_frame.h"
 #include "report/detail_layout.h"
+#include "report/detail_limits.h"
 #include "report/detail_row.h"
 #include "report/style_memo.h"
 
@@ -89,6 +90,9 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
 
   const auto [rmax1, cmax1] = gmax(ws1);
   const auto [rmax2, cmax2] = gmax(ws2);
+  // Every row of both sheets takes part in a step, so the longer sheet bounds the steps from
+  // below: sheets that cannot fit fail here, before their rows are even read.
+  check_detail_sheet_fits(std::max(rmax1, rmax2), std::max(cmax1, cmax2), fname, sname1, sname2);
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
   const std::vector<std::string> l1 = row_texts(ws1, rmax1, cmax1, columns);
@@ -98,6 +102,7 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
         if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
       });
   progress(alignment_share);
+  check_detail_sheet_fits(static_cast<long>(steps.size()), g.cmax, fname, sname1, sname2);
 
   StyleMemo memo(tws);
   // One row per step below the four heading rows, which come last and go in front.

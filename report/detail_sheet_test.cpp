@@ -13,6 +13,8 @@
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
 #include "report/constants.h"
+#include "report/detail_limits.h"
+#include "report/error.h"
 #include "report/style_memo.h"
 #include "report/summary_sheet.h"
 #include "report/test_sheets.h"
@@ -282,13 +284,86 @@ TEST_F(DetailSheetTest, FileNameLineShowsThresholdAndTargetColumns) {
                                 "target_columns=\"A/B\"."));
 }
 
-// Three blocks of a sheet this wide would pass column XFD: the builder stops with the model's
-// error instead of writing a broken sheet.
-TEST_F(DetailSheetTest, SheetTooWideForThreeBlocksFails) {
+// Sheets whose detail sheet would pass row 1048576 or column XFD fail before any detail row is
+// built, with a message that names the workbook, both sheets and the limit.
+TEST_F(DetailSheetTest, SheetsTooLongOrTooWideFailBeforeAnyDetailRow) {
+  struct Case {
+    const char* name;
+    void (*fill)(xlsx::Worksheet& ws1, xlsx::Worksheet& ws2);
+    const char* limit;  // in the message
+  };
+  const Case cases[] = {
+      {"a value in column 5500",
+       [](xlsx::Worksheet& a, xlsx::Worksheet& b) {
+         a.set_value(1, 1, std::string("a"));
+         b.set_value(1, 5500, std::string("far"));
+       },
+       "16384"},
+      {"a value in column 5456, one too many",
+       [](xlsx::Worksheet& a, xlsx::Worksheet&) { a.set_value(1, 5456, std::string("far")); },
+       "at most 5455 columns"},
+      {"a styled empty cell in the last row",
+       [](xlsx::Worksheet& a, xlsx::Worksheet& b) {
+         a.set_value(1, 1, std::string("a"));
+         b.set_fill(xlsx::kMaxRows, 1, solid(0xFFFF00));
+       },
+       "1048576"},
+      {"1048573 rows, one too many below the four heading rows",
+       [](xlsx::Worksheet& a, xlsx::Worksheet&) { a.set_value(1048573, 1, std::string("z")); },
+       "at most 1048572 rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    xlsx::Workbook source;
+    xlsx::Worksheet& left = source.add_sheet("L");
+    xlsx::Worksheet& right = source.add_sheet("R");
+    c.fill(left, right);
+    xlsx::Workbook out;
+    xlsx::Worksheet& tws = out.add_sheet(std::string(detail_sheet_title));
+    std::vector<std::string> lines;
+    RunHooks hooks;
+    hooks.log = [&](std::string_view m, std::source_location) { lines.emplace_back(m); };
+    try {
+      cr_ws(tws, left, right, "in/book.xlsx", "左", "右", 0.1, columns, hooks);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      const std::string what = e.what();
+      EXPECT_TRUE(what.starts_with("in/book.xlsx: sheets '左' and '右': ")) << what;
+      EXPECT_NE(what.find(c.limit), std::string::npos) << what;
+    }
+    EXPECT_TRUE(tws.rows().empty()) << "detail rows were built";
+    EXPECT_EQ(lines, std::vector<std::string>{"-, start(L)"});
+  }
+}
+
+TEST(DetailSheetLimits, StepsAndWidthsUpToTheSheetLimits) {
+  struct Case {
+    long steps;
+    int cmax;
+    bool fits;
+  };
+  const Case cases[] = {
+      {1, 1, true},     {1048572, 1, true},    {1048573, 1, false}, {1, 5455, true},
+      {1, 5456, false}, {1048572, 5455, true}, {2097152, 1, false}, {1, 16384, false},
+  };
+  for (const Case& c : cases) {
+    bool threw = false;
+    try {
+      check_detail_sheet_fits(c.steps, c.cmax, "b.xlsx", "A", "B");
+    } catch (const Error&) {
+      threw = true;
+    }
+    EXPECT_EQ(!threw, c.fits) << c.steps << " steps, blocks " << c.cmax << " wide";
+  }
+}
+
+// A sheet as wide as three blocks allow still builds; its last gutter is column XFB, as the next
+// column would need three more.
+TEST_F(DetailSheetTest, WidestSheetThatFitsBuilds) {
   put_row(ws1, 1, {text("a")});
-  ws2.set_value(1, 5500, std::string("far"));
-  xlsx::Worksheet& tws = report.add_sheet(std::string(detail_sheet_title));
-  EXPECT_THROW(cr_ws(tws, ws1, ws2, "book.xlsx", "L", "R", 0.1, columns), xlsx::Error);
+  ws2.set_value(1, 5455, std::string("far"));
+  const xlsx::Worksheet& tws = build();
+  EXPECT_EQ(tws.max_col(), xlsx::kMaxColumns - 2);
 }
 
 // Two threads make the same rows with the same style ids as one, even when styles first show

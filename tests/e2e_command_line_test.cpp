@@ -305,15 +305,37 @@ TEST_F(CommandLine, ParseErrorsAndHelpEndBeforeAnythingIsLogged) {
 }
 
 TEST_F(CommandLine, FailureTheRunDoesNotCatchEndsWithOneLineAndNoFile) {
-  // Column 5500 puts the report's merged block past column XFD.
-  e2e::save(e2e::wide_workbook(), dir_ / "wide.xlsx");
-  const auto result = run({"wide.xlsx", "W", "N", "-o", "wide-report.xlsx"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "");
-  EXPECT_TRUE(std::regex_match(result.err, std::regex("velmora: [^\n]+\n"))) << result.err;
-  EXPECT_TRUE(reports_in(dir_).empty());
-  expect_log(dir_, {"-, --- start", R"(-, wide\.xlsx, W, N, 0\.1, wide-report\.xlsx)",
-                    "-, W, find ok", "-, N, find ok", R"(-, start\(W\))"});
+  // Column 5500 puts the report's merged block past column XFD; a column styled down to the last
+  // row leaves no room for the detail sheet's heading rows. Both fail before any detail row is
+  // built, naming the workbook, the sheets and the limit.
+  struct Case {
+    const char* file;
+    xlsx::Workbook (*make)();
+    const char* left;
+    std::string message;  // pattern of the one line after "velmora: "
+  };
+  const Case cases[] = {
+      {"wide.xlsx", e2e::wide_workbook, "W",
+       R"(wide\.xlsx: sheets 'W' and 'N': 5500 columns .* beyond the 16384 \(XFD\) a sheet holds; at most 5455 columns can be compared)"},
+      {"long.xlsx", e2e::long_workbook, "S",
+       R"(long\.xlsx: sheets 'S' and 'N': .* 1048580 rows or more .* beyond the 1048576 a sheet holds; at most 1048572 rows can be compared)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove(dir_ / "velmora.log");
+    e2e::save(c.make(), dir_ / c.file);
+    const std::string left = c.left;
+    const auto result = run({c.file, left, "N", "-o", "report.xlsx"});
+    fs::remove(dir_ / c.file);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(std::regex_match(result.err, std::regex("velmora: " + c.message + "\n")))
+        << result.err;
+    EXPECT_TRUE(reports_in(dir_).empty());
+    expect_log(dir_,
+               {"-, --- start", "-, " + escaped(c.file) + ", " + left + ", N, 0\\.1, report\\.xlsx",
+                "-, " + left + ", find ok", "-, N, find ok", R"(-, start\()" + left + R"(\))"});
+  }
 }
 
 }  // namespace

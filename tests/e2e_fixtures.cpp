@@ -72,6 +72,17 @@ xlsx::Workbook wide_workbook() {
   return wb;
 }
 
+xlsx::Workbook long_workbook() {
+  xlsx::Workbook wb;
+  auto& s = wb.add_sheet("S");
+  s.set_value(1, 1, std::string("top"));
+  xlsx::Fill yellow = xlsx::Fill::solid(xlsx::Color::from_rgb(0xFFFF00));
+  s.set_fill(xlsx::kMaxRows, 1, yellow);
+  auto& n = wb.add_sheet("N");
+  n.set_value(1, 1, std::string("top"));
+  return wb;
+}
+
 void save(const xlsx::Workbook& workbook, const std::filesystem::path& path) {
   xlsx::write_workbook(workbook, path);
 }

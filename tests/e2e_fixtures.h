@@ -25,6 +25,10 @@ xlsx::Workbook steps_workbook();
 // XFD, and a one-cell sheet "N".
 xlsx::Workbook wide_workbook();
 
+// Sheet "S" whose column A is styled down to the last row (a value only in A1), as real files
+// with whole styled columns are, and a one-cell sheet "N".
+xlsx::Workbook long_workbook();
+
 // Writes `workbook` to `path` with the project's writer.
 void save(const xlsx::Workbook& workbook, const std::filesystem::path& path);
 
