@@ -49,9 +49,10 @@ bench: deps
 	./scripts/bench.sh build-bench
 
 fuzz: deps
-	CXX=clang++ CC=clang cmake -S . -B build-fuzz -DVELMORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build-fuzz -j $(JOBS) --target xlsx_reader_fuzz
-	./scripts/fuzz.sh build-fuzz
+	CXX=clang++-16 CC=clang-16 cmake -S . -B build-fuzz -DVELMORA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS) --target xlsx_reader_fuzz report_comparison_fuzz
+	./scripts/fuzz.sh build-fuzz reader
+	./scripts/fuzz.sh build-fuzz comparison
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config make
-  clang clang-format libclang-rt-14-dev
+  clang-format clang-16 libclang-rt-16-dev
   libzip-dev zlib1g-dev libexpat1-dev libdeflate-dev libisal-dev
   libcli11-dev
   qt6-base-dev libqt6test6 xvfb xauth fonts-noto-cjk
