@@ -128,7 +128,7 @@ TEST_F(RunLogTest, LogThatCannotBeCountedRotatesAfterTheFirstLine) {
       {"not valid text", "ok\n\xff\xfe broken\n"},
   };
   for (const auto& c : cases) {
-    reset_log_state();
+    job::reset_run_log();
     fs::remove(old_log());
     std::ofstream(log(), std::ios::binary) << c.content;
     job::dlog("-, next");
@@ -164,7 +164,7 @@ TEST_F(RunLogTest, NoUsableTemporaryDirectoryIsSilent) {
   job::dlog("-, still nowhere");
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
   std::ofstream(dir_ / "a_file") << "x";
-  reset_log_state();
+  job::reset_run_log();
   setenv("TMPDIR", (dir_ / "a_file").c_str(), 1);
   job::dlog("-, nowhere");
   EXPECT_TRUE(fs::is_regular_file(dir_ / "a_file"));

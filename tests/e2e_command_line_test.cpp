@@ -236,6 +236,20 @@ TEST_F(CommandLine, OutputPaths) {
   }
 }
 
+// With two books, neither may be the output.
+TEST_F(CommandLine, OutputNamingTheRightBookIsRefused) {
+  fs::copy_file(dir_ / "book.xlsx", dir_ / "right.xlsx");
+  const std::string right = bytes_of(dir_ / "right.xlsx");
+  const auto result =
+      run({"book.xlsx", "L", "R", "--right-book", "right.xlsx", "-o", "./right.xlsx"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "e: 出力先が入力ファイルと同じです\n");
+  EXPECT_EQ(bytes_of(dir_ / "right.xlsx"), right);
+  const auto messages = e2e::log_messages(dir_);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "e, 出力先（./right.xlsx）が入力ファイルと同じです");
+}
+
 TEST_F(CommandLine, DefaultReportName) {
   fs::create_directories(dir_ / "in");
   fs::copy_file(dir_ / "book.xlsx", dir_ / "in" / "book.xlsx");
