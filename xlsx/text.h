@@ -61,6 +61,7 @@ class Text {
     return a.bits_ == b.bits_ || a.view() == b.view();
   }
   friend bool operator==(const Text& a, std::string_view b) noexcept { return a.view() == b; }
+  friend bool operator==(const Text& a, const std::string& b) noexcept { return a.view() == b; }
   friend bool operator==(const Text& a, const char* b) noexcept {
     return a.view() == std::string_view(b);
   }
