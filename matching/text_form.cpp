@@ -142,16 +142,15 @@ enum class Group { none, text, number, datetime, date, time, duration };
 Group group_of(const xlsx::CellValue& v) {
   using xlsx::overloaded;
   return std::visit(
-      overloaded{[](std::monostate) { return Group::none; },
-                 [](const std::string&) { return Group::text; },
-                 [](const xlsx::ErrorCode&) { return Group::text; },
-                 [](const xlsx::Formula&) { return Group::text; },
-                 [](std::int64_t) { return Group::number; }, [](double) { return Group::number; },
-                 [](bool) { return Group::number; },
-                 [](const xlsx::DateTime&) { return Group::datetime; },
-                 [](const xlsx::Date&) { return Group::date; },
-                 [](const xlsx::Time&) { return Group::time; },
-                 [](const xlsx::Duration&) { return Group::duration; }},
+      overloaded{
+          [](std::monostate) { return Group::none; }, [](const xlsx::Text&) { return Group::text; },
+          [](const xlsx::ErrorCode&) { return Group::text; },
+          [](const xlsx::Formula&) { return Group::text; },
+          [](std::int64_t) { return Group::number; }, [](double) { return Group::number; },
+          [](bool) { return Group::number; }, [](const xlsx::DateTime&) { return Group::datetime; },
+          [](const xlsx::Date&) { return Group::date; },
+          [](const xlsx::Time&) { return Group::time; },
+          [](const xlsx::Duration&) { return Group::duration; }},
       v);
 }
 
