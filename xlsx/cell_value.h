@@ -1,60 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <variant>
-
-#include "xlsx/text.h"
 
 namespace xlsx {
 
-// Dates and times are packed into one word each, so that every kind of value fits a CellValue of
-// two words: sheets hold millions of them. Fields read as ints.
-
-// A calendar date-time with microseconds, as a sheet shows it (no time zone). Years -32768 to
-// 32767; the other fields in their calendar ranges. (Brace-initialising an int from a field
-// needs a cast: the fields are 64-bit underneath.)
+// A calendar date-time with microseconds, as a sheet shows it (no time zone).
 struct DateTime {
-  constexpr DateTime(int year = 1900, int month = 1, int day = 1, int hour = 0, int minute = 0,
-                     int second = 0, int microsecond = 0)
-      : year(year),
-        month(static_cast<std::uint64_t>(month)),
-        day(static_cast<std::uint64_t>(day)),
-        hour(static_cast<std::uint64_t>(hour)),
-        minute(static_cast<std::uint64_t>(minute)),
-        second(static_cast<std::uint64_t>(second)),
-        microsecond(static_cast<std::uint64_t>(microsecond)) {}
-  std::int64_t year : 16;
-  std::uint64_t month : 4, day : 5, hour : 5, minute : 6, second : 6, microsecond : 20;
-  // Ordered as the fields are, year first.
-  constexpr std::int64_t key() const {
-    const auto rest = static_cast<std::int64_t>(
-        ((((month * 32 + day) * 32 + hour) * 64 + minute) * 64 + second) * 1048576 + microsecond);
-    return static_cast<std::int64_t>(year) * (std::int64_t{1} << 46) + rest;
-  }
-  friend constexpr bool operator==(const DateTime& a, const DateTime& b) {
-    return a.key() == b.key();
-  }
-  friend constexpr auto operator<=>(const DateTime& a, const DateTime& b) {
-    return a.key() <=> b.key();
-  }
+  int year = 1900, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, microsecond = 0;
+  friend bool operator==(const DateTime&, const DateTime&) = default;
+  friend auto operator<=>(const DateTime&, const DateTime&) = default;
 };
 
 struct Date {
-  int year = 1900;
-  int month : 16 = 1, day : 16 = 1;
-  constexpr std::int64_t key() const { return (std::int64_t{year} * 65536 + month) * 65536 + day; }
-  friend constexpr bool operator==(const Date& a, const Date& b) { return a.key() == b.key(); }
-  friend constexpr auto operator<=>(const Date& a, const Date& b) { return a.key() <=> b.key(); }
+  int year = 1900, month = 1, day = 1;
+  friend bool operator==(const Date&, const Date&) = default;
+  friend auto operator<=>(const Date&, const Date&) = default;
 };
 
 struct Time {
-  int hour : 16 = 0, minute : 8 = 0, second : 8 = 0;
-  int microsecond = 0;
-  constexpr std::int64_t key() const {
-    return ((std::int64_t{hour} * 60 + minute) * 60 + second) * 1'000'000 + microsecond;
-  }
-  friend constexpr bool operator==(const Time& a, const Time& b) { return a.key() == b.key(); }
-  friend constexpr auto operator<=>(const Time& a, const Time& b) { return a.key() <=> b.key(); }
+  int hour = 0, minute = 0, second = 0, microsecond = 0;
+  friend bool operator==(const Time&, const Time&) = default;
+  friend auto operator<=>(const Time&, const Time&) = default;
 };
 
 // Elapsed time in whole microseconds; negative durations are allowed.
@@ -66,7 +35,7 @@ struct Duration {
 
 // An error code such as "#N/A", kept as the file writes it.
 struct ErrorCode {
-  Text code;
+  std::string code;
   friend bool operator==(const ErrorCode&, const ErrorCode&) = default;
 };
 
@@ -74,14 +43,14 @@ struct ErrorCode {
 // the writer stores it as a formula without a cached value. The reader never yields one: it reads
 // a formula cell as its cached value.
 struct Formula {
-  Text text;
+  std::string text;
   friend bool operator==(const Formula&, const Formula&) = default;
 };
 
-// std::monostate is "no value". An empty Text is a value (an empty text). Texts are UTF-8.
-using CellValue = std::variant<std::monostate, Text, std::int64_t, double, bool, DateTime, Date,
-                               Time, Duration, ErrorCode, Formula>;
-static_assert(sizeof(CellValue) == 16, "a value is one word and its kind");
+// std::monostate is "no value". An empty std::string is a value (an empty text).
+// Texts are UTF-8.
+using CellValue = std::variant<std::monostate, std::string, std::int64_t, double, bool, DateTime,
+                               Date, Time, Duration, ErrorCode, Formula>;
 
 inline bool has_value(const CellValue& v) { return !std::holds_alternative<std::monostate>(v); }
 
