@@ -80,7 +80,7 @@ void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   }
 }
 
-void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
            std::string_view fname, std::string_view sname1, std::string_view sname2,
            double threshold, const matching::TargetColumns& columns, const RunHooks& hooks) {
   if (hooks.log) hooks.log("-, start(" + ws1.title() + ")", std::source_location::current());
@@ -111,6 +111,11 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
   write_detail_rows(ws1, ws2, steps, g, columns, tws, memo, threads,
                     [&](double done) { progress(alignment_share + (1 - alignment_share) * done); });
   const int r = first_detail_row + static_cast<int>(steps.size());
+  PairSummary summary = summarize_pair(tws, ws1, ws2, steps, g);
+  summary.left = {std::string(fname), std::string(sname1)};
+  summary.right = {std::string(fname), std::string(sname2)};
+  summary.left_rows = rmax1;
+  summary.right_rows = rmax2;
 
   cwdt(ws1, tws, g.sidx1, g.cmax);
   cwdt(ws2, tws, g.sidx2, g.cmax);
@@ -119,6 +124,7 @@ void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Workshe
   const int rmax = r;
   write_detail_frame(tws, g, rmax, fname, sname1, sname2, threshold, columns.diffstr2, memo);
   progress(1.0);
+  return summary;
 }
 
 }  // namespace report

@@ -8,6 +8,7 @@
 #include "matching/alignment.h"
 #include "matching/target_columns.h"
 #include "report/detail_layout.h"
+#include "report/pair_summary.h"
 #include "report/run_hooks.h"
 #include "report/style_memo.h"
 #include "xlsx/worksheet.h"
@@ -17,7 +18,8 @@ namespace report {
 // Builds the whole detail sheet into the new, empty sheet `tws`: row texts, the alignment, one
 // detail row per step, then widths, headings, the table, freeze panes, grey fills and the two
 // conditional formats. Row texts and joined texts follow `columns`; advances tno by two.
-void cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+// Returns the pair's summary: the counts and the flagged steps with their differing cells.
+PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
            std::string_view fname, std::string_view sname1, std::string_view sname2,
            double threshold, const matching::TargetColumns& columns, const RunHooks& hooks = {});
 

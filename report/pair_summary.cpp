@@ -1,0 +1,80 @@
+#include "report/pair_summary.h"
+
+#include <charconv>
+#include <string>
+
+#include "matching/text_form.h"
+#include "xlsx/cell_ref.h"
+
+namespace report {
+namespace {
+
+constexpr int col_f = 6;  // the x flag
+constexpr int col_h = 8;  // the two-decimal similarity ratio
+
+const std::string* text_at(const xlsx::Worksheet& tws, int row, int col) {
+  return std::get_if<std::string>(&tws.value(row, col));
+}
+
+std::optional<double> number_of(const std::string* text) {
+  if (text == nullptr) return std::nullopt;
+  double x = 0;
+  const char* end = text->data() + text->size();
+  const auto [ptr, ec] = std::from_chars(text->data(), end, x);
+  if (ec != std::errc{} || ptr != end) return std::nullopt;
+  return x;
+}
+
+std::optional<std::string> text_or_none(const xlsx::CellValue& v) {
+  if (!xlsx::has_value(v)) return std::nullopt;
+  return matching::text_form(v);
+}
+
+}  // namespace
+
+std::vector<CellDifference> differing_cells(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                                            const matching::Step& step, int cmax) {
+  const bool has_left = step.kind != matching::StepKind::right_only;
+  const bool has_right = step.kind != matching::StepKind::left_only;
+  static const xlsx::CellValue absent{};
+  std::vector<CellDifference> cells;
+  for (int c = 1; c <= cmax; ++c) {
+    const xlsx::CellValue& left = has_left ? ws1.value(step.left_row, c) : absent;
+    const xlsx::CellValue& right = has_right ? ws2.value(step.right_row, c) : absent;
+    if (matching::values_equal(left, right)) continue;
+    cells.push_back({xlsx::column_letters(c), text_or_none(left), text_or_none(right)});
+  }
+  return cells;
+}
+
+PairSummary summarize_pair(const xlsx::Worksheet& tws, const xlsx::Worksheet& ws1,
+                           const xlsx::Worksheet& ws2, const std::vector<matching::Step>& steps,
+                           const DetailLayout& g) {
+  PairSummary s;
+  s.steps = static_cast<long>(steps.size());
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const matching::Step& step = steps[k];
+    const int ridx = first_detail_row + static_cast<int>(k);
+    const std::string* flag = text_at(tws, ridx, col_f);
+    const bool x = flag != nullptr && *flag == "x";
+    switch (step.kind) {
+      case matching::StepKind::pair:
+        ++(x ? s.changed : s.equal);
+        break;
+      case matching::StepKind::left_only:
+        ++s.left_only;
+        break;
+      case matching::StepKind::right_only:
+        ++s.right_only;
+        break;
+    }
+    if (!x) continue;
+    ++s.flagged;
+    s.differences.push_back({static_cast<int>(k) + 1, step.kind, step.left_row, step.right_row,
+                             number_of(text_at(tws, ridx, col_h)),
+                             differing_cells(ws1, ws2, step, g.cmax)});
+  }
+  return s;
+}
+
+}  // namespace report

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "matching/alignment.h"
+#include "report/detail_layout.h"
+#include "xlsx/worksheet.h"
+
+namespace report {
+
+// One column of a flagged step whose values differ, with the values' text forms; a side without
+// a value (or without a row) has none.
+struct CellDifference {
+  std::string column;  // column letters, "B"
+  std::optional<std::string> left;
+  std::optional<std::string> right;
+  friend bool operator==(const CellDifference&, const CellDifference&) = default;
+};
+
+// A detail row flagged "x".
+struct FlaggedStep {
+  int step = 0;  // 1-based step number, the detail row's sequence number
+  matching::StepKind kind = matching::StepKind::pair;
+  int left_row = 0;              // 1-based source row; 0 for a right-only step
+  int right_row = 0;             // 1-based source row; 0 for a left-only step
+  std::optional<double> ratio;   // the two-decimal ratio of column H, pairs only
+  std::vector<CellDifference> cells;
+  friend bool operator==(const FlaggedStep&, const FlaggedStep&) = default;
+};
+
+struct SheetName {
+  std::string book;
+  std::string sheet;
+  friend bool operator==(const SheetName&, const SheetName&) = default;
+};
+
+// What one compared sheet pair came to, as its detail sheet shows it: for scripts that want
+// the outcome without opening the report.
+struct PairSummary {
+  SheetName left;
+  SheetName right;
+  int left_rows = 0;   // rows of the left sheet taking part in the alignment
+  int right_rows = 0;
+  long steps = 0;      // detail rows
+  long equal = 0;      // pair steps not flagged
+  long changed = 0;    // pair steps flagged
+  long left_only = 0;
+  long right_only = 0;
+  long flagged = 0;    // every step flagged "x": changed + left_only + right_only
+  std::vector<FlaggedStep> differences;  // the flagged steps, in step order
+};
+
+// The summary of detail sheet `tws` once its detail rows are written for `steps`: the x flags
+// and ratios are read back from columns F and H, so the summary says what the sheet says. The
+// differing cells compare the source rows of `ws1` and `ws2` over `g.cmax` columns by value
+// equality, as the merged block does; a one-sided step lists the cells that hold a value.
+PairSummary summarize_pair(const xlsx::Worksheet& tws, const xlsx::Worksheet& ws1,
+                           const xlsx::Worksheet& ws2, const std::vector<matching::Step>& steps,
+                           const DetailLayout& g);
+
+// The cells of one step whose values differ, as summarize_pair lists them.
+std::vector<CellDifference> differing_cells(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                                            const matching::Step& step, int cmax);
+
+}  // namespace report
