@@ -4,11 +4,13 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "job/default_output_path.h"
 #include "job/run.h"
 #include "job/run_log.h"
+#include "job/script_output.h"
 #include "report/constants.h"
 
 namespace job {
@@ -41,6 +43,8 @@ int command_line_main(int argc, char** argv) {
   all->needs(right);
   first->excludes(all);
   second->excludes(all);
+  ScriptOptions script;
+  add_script_options(app, script);
   try {
     app.parse(argc, argv);
     // The sheet names are required unless every sheet is compared.
@@ -49,7 +53,14 @@ int command_line_main(int argc, char** argv) {
       if (second->count() == 0) throw CLI::RequiredError(second->get_name());
     }
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);  // usage or help, then the parser's own status; nothing is logged
+    return parse_error_status(app, e);  // usage, help or version; nothing is logged
+  }
+  std::optional<ScriptOutput> out;
+  try {
+    out.emplace(script);
+  } catch (const std::exception& e) {
+    std::cerr << report::toolname << ": " << e.what() << '\n';
+    return ScriptOutput::trouble_status(script);
   }
 
   dlog("-, --- start");
@@ -69,24 +80,18 @@ int command_line_main(int argc, char** argv) {
     request.threshold = threshold;
     request.colsstr = diffcols;
     RunMemory memory;
-    const std::string result = velmora(request, memory);
     // An error text is a failed run: it is shown and turned into a failure status.
-    if (result.starts_with("e: ")) {
-      std::cerr << result << '\n';
-      return 1;
-    }
-    return 0;
+    return out->finish(run_comparison(request, memory, out->progress()), {threshold, diffcols});
   } catch (const std::exception& e) {
     // One line, whatever the message holds, so the diagnostic stays readable in a shell.
     std::string what = e.what();
     for (char& c : what) {
       if (c == '\n' || c == '\r') c = ' ';
     }
-    std::cerr << report::toolname << ": " << what << '\n';
+    return out->fail(what);
   } catch (...) {
-    std::cerr << report::toolname << ": the comparison failed\n";
+    return out->fail("the comparison failed");
   }
-  return 1;
 }
 
 }  // namespace job

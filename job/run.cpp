@@ -119,6 +119,10 @@ std::vector<SheetPair> pairs_by_title(const xlsx::Workbook& left, const xlsx::Wo
   return pairs;
 }
 
+// The run itself: returns the result text and adds one summary per compared pair to `summaries`.
+std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
+                std::vector<report::PairSummary>& summaries);
+
 }  // namespace
 
 std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,
@@ -142,6 +146,21 @@ std::string velmora(const std::string& sname, const std::string& fname, const st
 }
 
 std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgress& progress) {
+  return run_comparison(request, memory, progress).text;
+}
+
+RunResult run_comparison(const RunRequest& request, RunMemory& memory,
+                         const RunProgress& progress) {
+  RunResult result;
+  result.text = run(request, memory, progress, result.pairs);
+  if (result.failed()) result.pairs.clear();  // the pairs of a report that was never saved
+  return result;
+}
+
+namespace {
+
+std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
+                std::vector<report::PairSummary>& summaries) {
   const std::string& sname = request.sname;
   const std::string& fname = request.fname;
   const std::string& sname1 = request.sname1;
@@ -235,8 +254,11 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
       const double start = opened_share + share * static_cast<double>(k);
       hooks.progress = [&progress, share, start](double f) { progress(start + share * f); };
     }
-    report::cr_ws(tws, *pair.left, *pair.right, book_label, pair.left->title(), pair.right->title(),
-                  threshold, columns, hooks);
+    report::PairSummary& summary = summaries.emplace_back(
+        report::cr_ws(tws, *pair.left, *pair.right, book_label, pair.left->title(),
+                      pair.right->title(), threshold, columns, hooks));
+    summary.left = {fname, pair.left->title()};
+    summary.right = {two_books ? request.right_book : fname, pair.right->title()};
     rows.push_back({title, pair.left->title(), pair.right->title()});
   }
 
@@ -262,5 +284,7 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
   report_progress(progress, 1.0);
   return sname;
 }
+
+}  // namespace
 
 }  // namespace job

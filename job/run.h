@@ -3,8 +3,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "matching/target_columns.h"
+#include "report/pair_summary.h"
 
 namespace job {
 
@@ -44,6 +46,26 @@ struct RunRequest {
 inline constexpr std::string_view no_common_sheet_error = "e: 共通のシートが存在しませんでした";
 
 std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgress& progress = {});
+
+// What one run came to: its result text, and for a saved report the summary of each compared
+// sheet pair, in the order the report holds them.
+struct RunResult {
+  std::string text;                        // the output path, or an error text beginning "e: "
+  std::vector<report::PairSummary> pairs;  // empty unless the report was saved
+
+  bool failed() const { return text.starts_with("e: "); }
+  // Whether any detail row of the report is flagged "x".
+  bool any_flagged() const {
+    for (const report::PairSummary& p : pairs) {
+      if (p.flagged > 0) return true;
+    }
+    return false;
+  }
+};
+
+// The same run, with the summaries of the compared pairs for front ends that report them.
+RunResult run_comparison(const RunRequest& request, RunMemory& memory,
+                         const RunProgress& progress = {});
 
 // The same as the first run of a process.
 std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,

@@ -81,8 +81,8 @@ void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 }
 
 PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-           std::string_view fname, std::string_view sname1, std::string_view sname2,
-           double threshold, const matching::TargetColumns& columns, const RunHooks& hooks) {
+                  std::string_view fname, std::string_view sname1, std::string_view sname2,
+                  double threshold, const matching::TargetColumns& columns, const RunHooks& hooks) {
   if (hooks.log) hooks.log("-, start(" + ws1.title() + ")", std::source_location::current());
   auto progress = [&](double fraction) {
     if (hooks.progress) hooks.progress(fraction);

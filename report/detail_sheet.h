@@ -20,8 +20,9 @@ namespace report {
 // conditional formats. Row texts and joined texts follow `columns`; advances tno by two.
 // Returns the pair's summary: the counts and the flagged steps with their differing cells.
 PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-           std::string_view fname, std::string_view sname1, std::string_view sname2,
-           double threshold, const matching::TargetColumns& columns, const RunHooks& hooks = {});
+                  std::string_view fname, std::string_view sname1, std::string_view sname2,
+                  double threshold, const matching::TargetColumns& columns,
+                  const RunHooks& hooks = {});
 
 // The detail rows of `steps` into `tws`, which has no rows yet from row 5 down, on `threads`
 // threads (1 or 2): a long sheet is built in two halves at once. The memo first meets every

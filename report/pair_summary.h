@@ -23,9 +23,9 @@ struct CellDifference {
 struct FlaggedStep {
   int step = 0;  // 1-based step number, the detail row's sequence number
   matching::StepKind kind = matching::StepKind::pair;
-  int left_row = 0;              // 1-based source row; 0 for a right-only step
-  int right_row = 0;             // 1-based source row; 0 for a left-only step
-  std::optional<double> ratio;   // the two-decimal ratio of column H, pairs only
+  int left_row = 0;             // 1-based source row; 0 for a right-only step
+  int right_row = 0;            // 1-based source row; 0 for a left-only step
+  std::optional<double> ratio;  // the two-decimal ratio of column H, pairs only
   std::vector<CellDifference> cells;
   friend bool operator==(const FlaggedStep&, const FlaggedStep&) = default;
 };
@@ -41,14 +41,14 @@ struct SheetName {
 struct PairSummary {
   SheetName left;
   SheetName right;
-  int left_rows = 0;   // rows of the left sheet taking part in the alignment
+  int left_rows = 0;  // rows of the left sheet taking part in the alignment
   int right_rows = 0;
-  long steps = 0;      // detail rows
-  long equal = 0;      // pair steps not flagged
-  long changed = 0;    // pair steps flagged
+  long steps = 0;    // detail rows
+  long equal = 0;    // pair steps not flagged
+  long changed = 0;  // pair steps flagged
   long left_only = 0;
   long right_only = 0;
-  long flagged = 0;    // every step flagged "x": changed + left_only + right_only
+  long flagged = 0;                      // every step flagged "x": changed + left_only + right_only
   std::vector<FlaggedStep> differences;  // the flagged steps, in step order
 };
 

@@ -18,8 +18,8 @@ void PrintTo(const CellDifference& d, std::ostream* os) {
   *os << d.column << ": " << d.left.value_or("(none)") << " | " << d.right.value_or("(none)");
 }
 void PrintTo(const FlaggedStep& f, std::ostream* os) {
-  *os << "step " << f.step << " kind " << static_cast<int>(f.kind) << " rows " << f.left_row
-      << "/" << f.right_row << " ratio " << (f.ratio ? std::to_string(*f.ratio) : "(none)");
+  *os << "step " << f.step << " kind " << static_cast<int>(f.kind) << " rows " << f.left_row << "/"
+      << f.right_row << " ratio " << (f.ratio ? std::to_string(*f.ratio) : "(none)");
   for (const CellDifference& d : f.cells) {
     *os << "; ";
     PrintTo(d, os);
@@ -81,10 +81,18 @@ TEST_F(PairSummaryTest, CountsAndFlaggedStepsFollowTheDetailSheet) {
 
   const std::vector<FlaggedStep> expected{
       {1, StepKind::pair, 1, 1, 0.67, {{"C", std::nullopt, "wide"}}},
-      {2, StepKind::left_only, 2, 0, std::nullopt, {{"A", "gone", std::nullopt},
-                                                     {"B", "zzz", std::nullopt}}},
+      {2,
+       StepKind::left_only,
+       2,
+       0,
+       std::nullopt,
+       {{"A", "gone", std::nullopt}, {"B", "zzz", std::nullopt}}},
       {4, StepKind::pair, 4, 3, 0.92, {{"B", "old", "olde"}}},
-      {5, StepKind::right_only, 0, 4, std::nullopt,
+      {5,
+       StepKind::right_only,
+       0,
+       4,
+       std::nullopt,
        {{"A", std::nullopt, "new"}, {"B", std::nullopt, "qqqqqq"}, {"C", std::nullopt, "ppp"}}},
   };
   ASSERT_EQ(s.differences.size(), expected.size());
