@@ -310,7 +310,7 @@ TEST_F(CommandLine, ParseErrorsAndHelpEndBeforeAnythingIsLogged) {
         EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
       }
     } else {
-      EXPECT_NE(result.status, 0);
+      EXPECT_EQ(result.status, 2);  // the usual status of a usage error
       EXPECT_FALSE(result.err.empty());
     }
     EXPECT_FALSE(fs::exists(dir_ / "velmora.log"));
