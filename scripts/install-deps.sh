@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev libqt6test6 xvfb xauth fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
   libreoffice-calc-nogui
-  libxml2-utils unzip python3
+  libxml2-utils unzip python3 bsdutils
   dpkg-dev file help2man man-db desktop-file-utils
 )
 
