@@ -15,13 +15,15 @@
 #include "report/constants.h"
 #include "report/detail_row.h"
 #include "report/detail_sheet.h"
+#include "report/pair_summary.h"
 #include "xlsx/workbook.h"
 
 namespace {
 
 constexpr int cols = 20;
 
-void fill_row(xlsx::Worksheet& ws, int row, int key, std::uint32_t style, bool changed) {
+void fill_row(xlsx::Worksheet& ws, int row, int key, std::uint32_t style, bool changed,
+              bool all_changed = false) {
   ws.set_value(row, 1, std::string("item-") + std::to_string(key));
   ws.set_value(row, 2, static_cast<std::int64_t>(key * 7));
   ws.set_value(row, 3, key * 0.25);
@@ -29,6 +31,9 @@ void fill_row(xlsx::Worksheet& ws, int row, int key, std::uint32_t style, bool c
     ws.set_value(row, c, "text " + std::to_string(key % 97) + "-" + std::to_string(c));
   }
   if (changed) ws.set_value(row, 5, std::string("changed"));
+  if (all_changed) {
+    for (int c = 6; c <= cols; ++c) ws.set_value(row, c, "other " + std::to_string(c));
+  }
   ws.set_style_id(row, 1, style);
   ws.set_style_id(row, 3, style);
 }
@@ -39,7 +44,8 @@ struct SheetPair {
   xlsx::Worksheet* ws2 = nullptr;
 };
 
-SheetPair make_pair(int rows) {
+// `every_row_changed`: the right side differs from the left in most columns of every row.
+SheetPair make_pair(int rows, bool every_row_changed = false) {
   SheetPair p;
   p.ws1 = &p.wb.add_sheet("L");
   p.ws2 = &p.wb.add_sheet("R");
@@ -53,8 +59,10 @@ SheetPair make_pair(int rows) {
   int r1 = 0, r2 = 0;
   for (int key = 1; key <= rows; ++key) {
     const int what = pick(rng);
-    if (what != 1) fill_row(*p.ws1, ++r1, key, style, false);      // 1: inserted on the right only
-    if (what != 2) fill_row(*p.ws2, ++r2, key, style, what == 0);  // 2: deleted on the right
+    if (what != 1) fill_row(*p.ws1, ++r1, key, style, false);  // 1: inserted on the right only
+    if (what != 2) {
+      fill_row(*p.ws2, ++r2, key, style, what == 0, every_row_changed);  // 2: deleted on the right
+    }
   }
   return p;
 }
@@ -92,5 +100,37 @@ void BM_DetailRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DetailRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The pair's summary from a finished detail sheet: flags read back, differing cells of the
+// flagged steps. First argument: 1 makes every row differ; second: 1 lists the differing cells.
+void BM_PairSummary(benchmark::State& state) {
+  const SheetPair p = make_pair(100000, state.range(0) == 1);
+  const report::CellListing cells =
+      state.range(1) == 1 ? report::CellListing::differing : report::CellListing::none;
+  const matching::TargetColumns columns;
+  std::vector<std::string> l1, l2;
+  for (int r = 1; r <= p.ws1->max_row(); ++r) l1.push_back(matching::gt(*p.ws1, r, cols, columns));
+  for (int r = 1; r <= p.ws2->max_row(); ++r) l2.push_back(matching::gt(*p.ws2, r, cols, columns));
+  const std::vector<matching::Step> steps = matching::align(l1, l2, 0.1);
+  const report::DetailLayout g = report::detail_layout(cols);
+  xlsx::Workbook report;
+  xlsx::Worksheet& tws = report.add_sheet(std::string(report::detail_sheet_title));
+  report::StyleMemo memo(tws);
+  report::write_detail_rows(*p.ws1, *p.ws2, steps, g, columns, tws, memo, 1);
+  long flagged = 0;
+  for (auto _ : state) {
+    const report::PairSummary s = report::summarize_pair(tws, *p.ws1, *p.ws2, steps, g, cells);
+    flagged = s.flagged;
+    benchmark::DoNotOptimize(s.differences.data());
+  }
+  state.counters["flagged"] = static_cast<double>(flagged);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(steps.size()));
+}
+BENCHMARK(BM_PairSummary)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

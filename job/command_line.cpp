@@ -81,7 +81,8 @@ int command_line_main(int argc, char** argv) {
     request.colsstr = diffcols;
     RunMemory memory;
     // An error text is a failed run: it is shown and turned into a failure status.
-    return out->finish(run_comparison(request, memory, out->progress()), {threshold, diffcols});
+    return out->finish(run_comparison(request, memory, out->progress(), out->cells()),
+                       {threshold, diffcols});
   } catch (const std::exception& e) {
     // One line, whatever the message holds, so the diagnostic stays readable in a shell.
     std::string what = e.what();

@@ -121,7 +121,7 @@ std::vector<SheetPair> pairs_by_title(const xlsx::Workbook& left, const xlsx::Wo
 
 // The run itself: returns the result text and adds one summary per compared pair to `summaries`.
 std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
-                std::vector<report::PairSummary>& summaries);
+                report::CellListing cells, std::vector<report::PairSummary>& summaries);
 
 }  // namespace
 
@@ -149,10 +149,10 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
   return run_comparison(request, memory, progress).text;
 }
 
-RunResult run_comparison(const RunRequest& request, RunMemory& memory,
-                         const RunProgress& progress) {
+RunResult run_comparison(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
+                         report::CellListing cells) {
   RunResult result;
-  result.text = run(request, memory, progress, result.pairs);
+  result.text = run(request, memory, progress, cells, result.pairs);
   if (result.failed()) result.pairs.clear();  // the pairs of a report that was never saved
   return result;
 }
@@ -160,7 +160,7 @@ RunResult run_comparison(const RunRequest& request, RunMemory& memory,
 namespace {
 
 std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
-                std::vector<report::PairSummary>& summaries) {
+                report::CellListing cells, std::vector<report::PairSummary>& summaries) {
   const std::string& sname = request.sname;
   const std::string& fname = request.fname;
   const std::string& sname1 = request.sname1;
@@ -249,6 +249,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     xlsx::Worksheet& tws = twb.add_sheet(title);
     report::RunHooks hooks;
     hooks.log = [](std::string_view message, std::source_location where) { dlog(message, where); };
+    hooks.cells = cells;
     if (progress) {
       const double share = detail_share / static_cast<double>(pairs.size());
       const double start = opened_share + share * static_cast<double>(k);

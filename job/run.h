@@ -63,9 +63,11 @@ struct RunResult {
   }
 };
 
-// The same run, with the summaries of the compared pairs for front ends that report them.
+// The same run, with the summaries of the compared pairs for front ends that report them;
+// `cells` says whether they list the differing cells of the flagged steps.
 RunResult run_comparison(const RunRequest& request, RunMemory& memory,
-                         const RunProgress& progress = {});
+                         const RunProgress& progress = {},
+                         report::CellListing cells = report::CellListing::none);
 
 // The same as the first run of a process.
 std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,

@@ -34,6 +34,10 @@ class ScriptOutput {
   explicit ScriptOutput(const ScriptOptions& options);
 
   RunProgress progress() { return progress_line_.callback(); }
+  // The differing cells are listed only for the JSON summary.
+  report::CellListing cells() const {
+    return options_.json.empty() ? report::CellListing::none : report::CellListing::differing;
+  }
 
   // After a run that returned: its error text if it failed, the summary; the exit status.
   int finish(const RunResult& result, const RunSettings& settings);

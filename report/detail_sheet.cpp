@@ -111,7 +111,7 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   write_detail_rows(ws1, ws2, steps, g, columns, tws, memo, threads,
                     [&](double done) { progress(alignment_share + (1 - alignment_share) * done); });
   const int r = first_detail_row + static_cast<int>(steps.size());
-  PairSummary summary = summarize_pair(tws, ws1, ws2, steps, g);
+  PairSummary summary = summarize_pair(tws, ws1, ws2, steps, g, hooks.cells);
   summary.left = {std::string(fname), std::string(sname1)};
   summary.right = {std::string(fname), std::string(sname2)};
   summary.left_rows = rmax1;

@@ -18,7 +18,8 @@ namespace report {
 // Builds the whole detail sheet into the new, empty sheet `tws`: row texts, the alignment, one
 // detail row per step, then widths, headings, the table, freeze panes, grey fills and the two
 // conditional formats. Row texts and joined texts follow `columns`; advances tno by two.
-// Returns the pair's summary: the counts and the flagged steps with their differing cells.
+// Returns the pair's summary: the counts and the flagged steps, with their differing cells when
+// `hooks.cells` asks for them.
 PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                   std::string_view fname, std::string_view sname1, std::string_view sname2,
                   double threshold, const matching::TargetColumns& columns,

@@ -49,7 +49,7 @@ std::vector<CellDifference> differing_cells(const xlsx::Worksheet& ws1, const xl
 
 PairSummary summarize_pair(const xlsx::Worksheet& tws, const xlsx::Worksheet& ws1,
                            const xlsx::Worksheet& ws2, const std::vector<matching::Step>& steps,
-                           const DetailLayout& g) {
+                           const DetailLayout& g, CellListing cells) {
   PairSummary s;
   s.steps = static_cast<long>(steps.size());
   for (std::size_t k = 0; k < steps.size(); ++k) {
@@ -70,9 +70,13 @@ PairSummary summarize_pair(const xlsx::Worksheet& tws, const xlsx::Worksheet& ws
     }
     if (!x) continue;
     ++s.flagged;
-    s.differences.push_back({static_cast<int>(k) + 1, step.kind, step.left_row, step.right_row,
-                             number_of(text_at(tws, ridx, col_h)),
-                             differing_cells(ws1, ws2, step, g.cmax)});
+    FlaggedStep& d = s.differences.emplace_back();
+    d.step = static_cast<int>(k) + 1;
+    d.kind = step.kind;
+    d.left_row = step.left_row;
+    d.right_row = step.right_row;
+    d.ratio = number_of(text_at(tws, ridx, col_h));
+    if (cells == CellListing::differing) d.cells = differing_cells(ws1, ws2, step, g.cmax);
   }
   return s;
 }

@@ -23,10 +23,10 @@ struct CellDifference {
 struct FlaggedStep {
   int step = 0;  // 1-based step number, the detail row's sequence number
   matching::StepKind kind = matching::StepKind::pair;
-  int left_row = 0;             // 1-based source row; 0 for a right-only step
-  int right_row = 0;            // 1-based source row; 0 for a left-only step
-  std::optional<double> ratio;  // the two-decimal ratio of column H, pairs only
-  std::vector<CellDifference> cells;
+  int left_row = 0;                   // 1-based source row; 0 for a right-only step
+  int right_row = 0;                  // 1-based source row; 0 for a left-only step
+  std::optional<double> ratio;        // the two-decimal ratio of column H, pairs only
+  std::vector<CellDifference> cells;  // empty unless listed
   friend bool operator==(const FlaggedStep&, const FlaggedStep&) = default;
 };
 
@@ -35,6 +35,11 @@ struct SheetName {
   std::string sheet;
   friend bool operator==(const SheetName&, const SheetName&) = default;
 };
+
+// Whether a summary lists the differing cells of its flagged steps. Listing them costs about as
+// much as building the merged block again when most rows differ, so only a front end that shows
+// them asks for it.
+enum class CellListing { none, differing };
 
 // What one compared sheet pair came to, as its detail sheet shows it: for scripts that want
 // the outcome without opening the report.
@@ -53,12 +58,13 @@ struct PairSummary {
 };
 
 // The summary of detail sheet `tws` once its detail rows are written for `steps`: the x flags
-// and ratios are read back from columns F and H, so the summary says what the sheet says. The
-// differing cells compare the source rows of `ws1` and `ws2` over `g.cmax` columns by value
-// equality, as the merged block does; a one-sided step lists the cells that hold a value.
+// and ratios are read back from columns F and H, so the summary says what the sheet says. With
+// CellListing::differing each flagged step lists its differing cells: the source rows of `ws1`
+// and `ws2` compared over `g.cmax` columns by value equality, as the merged block does; a
+// one-sided step lists the cells that hold a value.
 PairSummary summarize_pair(const xlsx::Worksheet& tws, const xlsx::Worksheet& ws1,
                            const xlsx::Worksheet& ws2, const std::vector<matching::Step>& steps,
-                           const DetailLayout& g);
+                           const DetailLayout& g, CellListing cells);
 
 // The cells of one step whose values differ, as summarize_pair lists them.
 std::vector<CellDifference> differing_cells(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,

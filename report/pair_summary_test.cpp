@@ -33,9 +33,11 @@ using matching::StepKind;
 
 class PairSummaryTest : public ::testing::Test {
  protected:
-  PairSummary build(double threshold = 0.5) {
+  PairSummary build(double threshold = 0.5, CellListing cells = CellListing::differing) {
     tws = &report.add_sheet(std::string(detail_sheet_title));
-    return cr_ws(*tws, ws1, ws2, "data/book.xlsx", "Sheet1", "Sheet2", threshold, columns);
+    RunHooks hooks;
+    hooks.cells = cells;
+    return cr_ws(*tws, ws1, ws2, "data/book.xlsx", "Sheet1", "Sheet2", threshold, columns, hooks);
   }
 
   // The x flags of the detail sheet, as a reviewer counts them.
@@ -105,6 +107,24 @@ TEST_F(PairSummaryTest, CountsAndFlaggedStepsFollowTheDetailSheet) {
   // The detail sheet's H shows the same ratios as texts (difflib: 10/15 and 12/13).
   EXPECT_EQ(tws->value(first_detail_row, 8), text("0.67"));
   EXPECT_EQ(tws->value(first_detail_row + 3, 8), text("0.92"));
+}
+
+// Without listing, the summary is the same but for the cells.
+TEST_F(PairSummaryTest, CellsAreListedOnlyWhenAsked) {
+  put_row(ws1, 1, {text("head"), text("x")});
+  put_row(ws1, 2, {text("gone"), text("zzz")});
+  put_row(ws2, 1, {text("head"), text("y")});
+  const PairSummary listed = build(0.1, CellListing::differing);
+  const PairSummary bare = build(0.1, CellListing::none);
+  ASSERT_EQ(listed.flagged, 2);
+  EXPECT_EQ(bare.flagged, listed.flagged);
+  ASSERT_EQ(bare.differences.size(), listed.differences.size());
+  for (std::size_t k = 0; k < bare.differences.size(); ++k) {
+    FlaggedStep without_cells = listed.differences[k];
+    EXPECT_FALSE(without_cells.cells.empty());
+    without_cells.cells.clear();
+    EXPECT_EQ(bare.differences[k], without_cells);
+  }
 }
 
 // Flags by column B only: a pair that differs in column A alone is not flagged and so not

@@ -4,6 +4,8 @@
 #include <source_location>
 #include <string_view>
 
+#include "report/pair_summary.h"
+
 namespace report {
 
 // What the report layer needs from the run around it: the run log (it sits above this layer) and
@@ -13,6 +15,8 @@ struct RunHooks {
   std::function<void(std::string_view message, std::source_location where)> log;
   // The share of the detail sheet built so far (0 to 1).
   std::function<void(double fraction)> progress;
+  // Whether the pair's summary lists the differing cells of its flagged steps.
+  CellListing cells = CellListing::none;
 };
 
 }  // namespace report
