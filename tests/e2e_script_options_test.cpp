@@ -196,6 +196,46 @@ TEST_F(ScriptOptions, SummaryOfTheDifferingPair) {
                {"column": "B", "left": null, "right": "date"}]}])"));
 }
 
+// Two books compared sheet by sheet: one entry per pair, in the left book's order, each with its
+// own book and flags; the detail sheets' x flags add up to the summary's.
+TEST_F(ScriptOptions, SummaryOfEveryPairOfTwoBooks) {
+  xlsx::Workbook right;
+  for (const char* title : {"R", "L", "only right"}) {
+    xlsx::Worksheet& ws = right.add_sheet(title);
+    ws.set_value(1, 1, std::string("code"));
+    ws.set_value(1, 2, std::string("name"));
+  }
+  e2e::save(right, dir_ / "right.xlsx");
+  const auto result =
+      run({"book.xlsx", "-b", "right.xlsx", "-a", "-o", "out.xlsx", "--json", "-", "--exit-code"});
+  ASSERT_EQ(result.status, 1) << result.err;
+  const Json j = Json::parse(result.out);
+  const Json& pairs = j.at("pairs");
+  ASSERT_EQ(pairs.size(), 2u);
+  const char* titles[] = {"L", "R"};
+  long flagged = 0;
+  for (std::size_t k = 0; k < 2; ++k) {
+    SCOPED_TRACE(titles[k]);
+    EXPECT_EQ(pairs[k].at("left"), (Json{{"book", "book.xlsx"}, {"sheet", titles[k]}}));
+    EXPECT_EQ(pairs[k].at("right"), (Json{{"book", "right.xlsx"}, {"sheet", titles[k]}}));
+    EXPECT_EQ(pairs[k].at("rows").at("right"), 1);
+    // The header rows pair up equal; every other left row stands alone.
+    EXPECT_EQ(pairs[k].at("equal"), 1);
+    EXPECT_EQ(pairs[k].at("left_only"), 3);
+    flagged += pairs[k].at("flagged").get<long>();
+  }
+  long x_flags = 0;
+  const xlsx::Workbook report = xlsx::read_workbook(dir_ / "out.xlsx");
+  for (std::size_t s = 1; s < report.sheet_count(); ++s) {
+    const xlsx::Worksheet& detail = report.sheet(s);
+    for (int r = 5; r <= detail.max_row(); ++r) {
+      x_flags += detail.value(r, 6) == xlsx::CellValue{std::string("x")};
+    }
+  }
+  EXPECT_EQ(flagged, x_flags);
+  EXPECT_EQ(flagged, 6);
+}
+
 TEST_F(ScriptOptions, VersionHelpAndUnwritableSummary) {
   struct Case {
     const char* name;
