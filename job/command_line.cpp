@@ -57,7 +57,7 @@ int command_line_main(int argc, char** argv) {
   }
   std::optional<ScriptOutput> out;
   try {
-    out.emplace(script);
+    out.emplace(script, std::vector<std::string>{path, right_book, output});
   } catch (const std::exception& e) {
     std::cerr << report::toolname << ": " << e.what() << '\n';
     return ScriptOutput::trouble_status(script);

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "job/output_path_check.h"
 #include "report/constants.h"
 
 namespace job {
@@ -39,10 +40,16 @@ int parse_error_status(const CLI::App& app, const CLI::ParseError& error) {
   return status == 0 ? 0 : usage_error_status;
 }
 
-ScriptOutput::ScriptOutput(const ScriptOptions& options)
+ScriptOutput::ScriptOutput(const ScriptOptions& options, const std::vector<std::string>& kept)
     : options_(options),
       progress_line_(!options.no_progress && standard_error_is_terminal(), STDERR_FILENO) {
   if (options_.json.empty() || options_.json == "-") return;
+  bool clash = check_output_path(options_.json, kept) == OutputPathProblem::is_input;
+  for (const std::string& k : kept) clash = clash || k == options_.json;
+  if (clash) {
+    throw std::runtime_error("will not write the summary over an input workbook or the report: " +
+                             options_.json);
+  }
   json_file_.open(options_.json, std::ios::binary | std::ios::trunc);
   if (!json_file_) {
     throw std::runtime_error("cannot write the summary to " + options_.json + ": " +

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "job/progress_line.h"
 #include "job/run.h"
@@ -30,8 +31,9 @@ int parse_error_status(const CLI::App& app, const CLI::ParseError& error);
 class ScriptOutput {
  public:
   // Opens the JSON summary's file before the run, so that a path that cannot be written costs
-  // no run. Throws std::runtime_error naming the path.
-  explicit ScriptOutput(const ScriptOptions& options);
+  // no run. Refuses a path that names one of `kept` (the input books and the report's path),
+  // which opening would empty. Throws std::runtime_error naming the path.
+  ScriptOutput(const ScriptOptions& options, const std::vector<std::string>& kept);
 
   RunProgress progress() { return progress_line_.callback(); }
   // The differing cells are listed only for the JSON summary.

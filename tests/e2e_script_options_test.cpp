@@ -267,6 +267,19 @@ TEST_F(ScriptOptions, VersionHelpAndUnwritableSummary) {
        "velmora: cannot write the summary to no/such/s.json: No such file or directory\n",
        false},
       {"--json without its file", {"book.xlsx", "L", "R", "--json"}, 2, "", "--json", false},
+      // Opening the summary's file would empty the workbook or overwrite the report.
+      {"summary over the input",
+       {"book.xlsx", "L", "R", "-o", "out.xlsx", "--json", "./book.xlsx", "--exit-code"},
+       2,
+       "",
+       "velmora: will not write the summary over an input workbook or the report: ./book.xlsx\n",
+       false},
+      {"summary over the report",
+       {"book.xlsx", "L", "R", "-o", "out.xlsx", "--json", "out.xlsx"},
+       1,
+       "",
+       "velmora: will not write the summary over an input workbook or the report: out.xlsx\n",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,6 +300,7 @@ TEST_F(ScriptOptions, VersionHelpAndUnwritableSummary) {
     }
     EXPECT_EQ(fs::exists(dir_ / "velmora.log"), c.runs);
     EXPECT_FALSE(fs::exists(dir_ / "out.xlsx"));
+    EXPECT_NO_THROW(xlsx::read_workbook(dir_ / "book.xlsx"));  // the input is untouched
   }
 }
 
