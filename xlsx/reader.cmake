@@ -1,6 +1,5 @@
 # The .xlsx reader: library xlsx_reader and its tests.
 add_library(xlsx_reader
-  number_formats.cpp
   plain_xml_scanner.cpp
   reader.cpp
   reader_layout.cpp

@@ -25,7 +25,7 @@ if(BUILD_TESTING)
   velmora_test(xlsx_writer_client_test SOURCES writer_client_test.cpp
                LIBS xlsx_writer test_soffice)
   velmora_test(xlsx_writer_roundtrip_test SOURCES writer_roundtrip_test.cpp
-               LIBS xlsx_writer xlsx_reader)
+               LIBS xlsx_writer xlsx_reader xlsx_test_support)
   velmora_test(xlsx_writer_save_test SOURCES writer_save_test.cpp LIBS xlsx_writer xlsx_reader)
   velmora_test(xlsx_writer_parts_test SOURCES writer_parts_test.cpp LIBS xlsx_writer xlsx_reader)
   velmora_test(xlsx_writer_save_destination_test SOURCES writer_save_destination_test.cpp

@@ -5,8 +5,10 @@
 #include <limits>
 
 #include "xlsx/reader.h"
+#include "xlsx/test_support/zip_parts.h"
 #include "xlsx/writer.h"
 #include "xlsx/writer_test_workbook.h"
+#include "xlsx/zip_reader.h"
 
 namespace xlsx {
 namespace {
@@ -129,6 +131,58 @@ TEST(WriterRoundTrip, StyleFacetsAndColourKindsReadBack) {
   EXPECT_TRUE(rs.has_style(10, 1));
   EXPECT_EQ(rs.style(10, 1).fill, s.fill);
   EXPECT_FALSE(has_value(rs.value(10, 1)));
+}
+
+// Workbooks redefine the locale-dependent built-in ids (currencies, long dates) with codes of
+// their own; a copy must keep the code, not fall back on the application's built-in format.
+TEST(WriterRoundTrip, RedefinedBuiltInFormatsKeepTheirCodes) {
+  const std::string styles =
+      R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+      R"(<numFmts count="3"><numFmt numFmtId="8" formatCode="&quot;£&quot;#,##0.00;[Red]-&quot;£&quot;#,##0.00"/>)"
+      R"(<numFmt numFmtId="59" formatCode="mmmm d, yyyy"/><numFmt numFmtId="4" formatCode="#,##0.00"/></numFmts>)"
+      R"(<fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>)"
+      R"(<fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills>)"
+      R"(<borders count="1"><border/></borders>)"
+      R"(<cellXfs count="6"><xf/><xf numFmtId="8"/><xf numFmtId="59"/><xf numFmtId="14"/>)"
+      R"(<xf numFmtId="5"/><xf numFmtId="4"/></cellXfs></styleSheet>)";
+  const Workbook source = read_workbook_from_memory(
+      one_sheet_workbook(
+          R"(<sheetData><row r="1"><c r="A1" s="1"><v>44.99</v></c>)"
+          R"(<c r="B1" s="2"><v>42293</v></c><c r="C1" s="3"><v>42293</v></c>)"
+          R"(<c r="D1" s="4"><v>7</v></c><c r="E1" s="5"><v>7</v></c></row></sheetData>)",
+          {{"xl/styles.xml", styles}}),
+      "formats.xlsx");
+  const std::string written = write_workbook_to_memory(source);
+  const std::string styles_xml = ZipPackage(written, "written.xlsx").read("xl/styles.xml");
+  const Workbook back_book = read_workbook_from_memory(written, "written.xlsx");
+  const Worksheet& back = back_book.sheet(0);
+  const struct {
+    const char* name;
+    int col;
+    std::string code;
+    bool custom;  // written as a custom format (id 164 or above) rather than the bare id
+  } cases[] = {
+      {"currency id 8, redefined", 1, "\"£\"#,##0.00;[Red]-\"£\"#,##0.00", true},
+      {"long date id 59, redefined", 2, "mmmm d, yyyy", true},
+      {"date id 14, standard", 3, "mm-dd-yy", false},
+      {"currency id 5, the application's own", 4, "", false},
+      {"id 4 redefined with its standard code", 5, "#,##0.00", false},
+  };
+  for (const auto& c : cases) {
+    const NumberFormat& read = source.sheet(0).style(1, c.col).number_format;
+    ASSERT_EQ(read.code, c.code) << c.name;
+    const NumberFormat& got = back.style(1, c.col).number_format;
+    EXPECT_EQ(got.code, c.code) << c.name;
+    EXPECT_EQ(got.id >= 164, c.custom) << c.name << ": id " << got.id;
+    if (!c.custom) {
+      EXPECT_EQ(got.id, read.id) << c.name;
+    }
+  }
+  EXPECT_NE(styles_xml.find("formatCode=\"mmmm d, yyyy\""), std::string::npos) << styles_xml;
+  EXPECT_EQ(styles_xml.find("numFmtId=\"8\""), std::string::npos) << styles_xml;
+  EXPECT_EQ(styles_xml.find("numFmtId=\"59\""), std::string::npos) << styles_xml;
+  // The long date still reads as a date.
+  EXPECT_EQ(back.value(1, 2), CellValue(DateTime{2015, 10, 16}));
 }
 
 TEST(WriterRoundTrip, GeometryReadsBack) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "xlsx/error.h"
+#include "xlsx/number_formats.h"
 #include "xlsx/ooxml_names.h"
 
 namespace xlsx {
@@ -234,8 +235,13 @@ void StylesPart::throw_bad_style(std::uint32_t id) {
 }
 
 std::uint32_t StylesPart::num_fmt_id(const NumberFormat& f) {
-  if (f.id > 0 && f.id < kFirstCustomFormat) return static_cast<std::uint32_t>(f.id);
-  if (f.id == 0 && f.code == "General") return 0;
+  // A built-in id stands for the application's own code, which for currencies and long dates
+  // depends on its locale; workbooks redefine such ids with codes of their own. Only the
+  // standard code (or none at all) goes out as the bare id, any other as a custom format.
+  if (f.id >= 0 && f.id < kFirstCustomFormat &&
+      (f.code.empty() || f.code == builtin_format_code(f.id))) {
+    return static_cast<std::uint32_t>(f.id);
+  }
   if (auto it = custom_format_ids_.find(f.code); it != custom_format_ids_.end()) {
     return static_cast<std::uint32_t>(it->second);
   }
