@@ -1,6 +1,7 @@
 // Cell values, extents and sheet dimensions read from small workbooks built from XML strings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -78,6 +79,19 @@ TEST(ReaderCells, ValueKindsFollowTypeAndNumberFormat) {
       {"iso date-time", R"(<c t="d"><v>2024-01-02T03:04:05.5</v></c>)",
        DateTime{2024, 1, 2, 3, 4, 5, 500000}},
       {"iso garbage", R"(<c t="d"><v>yesterday</v></c>)", ErrorCode{"#VALUE!"}},
+      // Beyond the range of a double, as other readers give it.
+      {"overflow is infinity", R"(<c><v>1e309</v></c>)", std::numeric_limits<double>::infinity()},
+      {"negative overflow", R"(<c><v>-1e400</v></c>)", -std::numeric_limits<double>::infinity()},
+      {"overflow from a long mantissa", R"(<c><v>123456789.5E301</v></c>)",
+       std::numeric_limits<double>::infinity()},
+      {"overflow of a huge exponent", R"(<c><v>+1e99999999999999999999</v></c>)",
+       std::numeric_limits<double>::infinity()},
+      {"underflow is zero", R"(<c><v>1e-400</v></c>)", 0.0},
+      {"underflow from leading zeros", R"(<c><v>0.000001e-320</v></c>)", 0.0},
+      {"overflow under a date format", R"(<c s="1"><v>1e309</v></c>)", ErrorCode{"#VALUE!"}},
+      {"an exponent without digits is no number", R"(<c t="str"><v>1e</v></c>)", std::string("1e")},
+      // An index past the cell formats shows the default format in the applications.
+      {"style index past the cell formats", R"(<c s="99"><v>45293</v></c>)", std::int64_t{45293}},
   };
   std::string data = "<sheetData>";
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -92,6 +106,15 @@ TEST(ReaderCells, ValueKindsFollowTypeAndNumberFormat) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(ws.value(static_cast<int>(i) + 1, 1), cases[i].expected) << cases[i].name;
   }
+  // The last case, an index past the cell formats, has the default style.
+  EXPECT_FALSE(ws.has_style(static_cast<int>(cases.size()), 1));
+  // Zeros keep the sign of what underflowed.
+  const Workbook signed_zero = read_workbook_from_memory(
+      one_sheet_workbook(R"(<sheetData><row r="1"><c><v>-1e-400</v></c></row></sheetData>)"),
+      "zero.xlsx");
+  const auto* zero = std::get_if<double>(&signed_zero.sheet(0).value(1, 1));
+  ASSERT_NE(zero, nullptr);
+  EXPECT_TRUE(*zero == 0.0 && std::signbit(*zero)) << *zero;
   EXPECT_EQ(ws.max_row(), static_cast<int>(cases.size()));
   EXPECT_EQ(ws.max_col(), 1);
 }

@@ -180,6 +180,12 @@ WorkbookLayout read_workbook_layout(const ZipPackage& package) {
         break;
       }
     }
+    // Producers leave very hidden sheets behind without a part (an empty relationship id, or a
+    // part they dropped); the applications open the workbook without them.
+    const bool readable =
+        found != nullptr &&
+        (found->type_tail != "worksheet" || (!found->target.empty() && package.has(found->target)));
+    if (!readable && s.state == SheetState::very_hidden) continue;
     if (found == nullptr) {
       throw Error(package.file() + ": " + layout.workbook_part + ": sheet '" + s.title +
                   "' refers to relationship " + s.rel_id + ", which does not exist");

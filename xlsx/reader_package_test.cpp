@@ -121,6 +121,59 @@ TEST(ReaderPackage, WorksheetsInWorkbookOrderWithoutChartSheets) {
   EXPECT_EQ(wb.sheet(1).value(1, 1), CellValue(std::string("hello")));
 }
 
+// Very hidden sheets that producers leave without a part: the applications open the workbook,
+// and only that sheet cannot be had.
+TEST(ReaderPackage, VeryHiddenSheetsWithoutAPartAreLeftOut) {
+  const std::string worksheet_rel =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
+  const std::string rels =
+      "<Relationships xmlns=\"" + kPackageRel + "\"><Relationship Id=\"rId1\" Type=\"" +
+      worksheet_rel + "\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+      worksheet_rel + "\" Target=\"worksheets/gone.xml\"/></Relationships>";
+  const std::string workbook =
+      "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel +
+      "\"><sheets><sheet name=\"Empty id\" sheetId=\"2\" r:id=\"\" state=\"veryHidden\"/>"
+      "<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+      "<sheet name=\"Part gone\" sheetId=\"3\" r:id=\"rId2\" state=\"veryHidden\"/>"
+      "<sheet name=\"No relationship\" sheetId=\"4\" r:id=\"rId9\" state=\"veryHidden\"/>"
+      "</sheets></workbook>";
+  TempFile file(zip_parts(one_sheet_parts(
+      kOneCell, {{"xl/workbook.xml", workbook}, {"xl/_rels/workbook.xml.rels", rels}})));
+  EXPECT_EQ(read_worksheet_titles(file.path()), std::vector<std::string>{"Data"});
+  const Workbook wb = read_workbook(file.path());
+  ASSERT_EQ(wb.sheet_count(), 1u);
+  EXPECT_EQ(wb.sheet(0).value(1, 1), CellValue(std::string("hello")));
+  for (const char* title : {"Empty id", "Part gone", "No relationship"}) {
+    EXPECT_EQ(wb.find_sheet(title), nullptr) << title;
+  }
+}
+
+// Rows that a producer writes once per cell read as one row, as the applications read them: a
+// cell given twice keeps the last, a height given later replaces the earlier one.
+TEST(ReaderPackage, RepeatedRowElementsMerge) {
+  const Workbook wb = read_workbook_from_memory(
+      one_sheet_workbook(R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row>)"
+                         R"(<row r="1"><c r="C1"><v>3</v></c></row>)"
+                         R"(<row r="1" ht="30"><c r="B1"><v>2</v></c><c r="C1"><v>33</v></c></row>)"
+                         R"(<row r="2"><c r="A2"><v>4</v></c></row>)"
+                         R"(<row r="1"><c r="D1"><v>5</v></c></row>)"
+                         R"(<row r="2"><c r="A2"><v>44</v></c></row><row r="1"/></sheetData>)"),
+      "rows.xlsx");
+  const Worksheet& ws = wb.sheet(0);
+  const struct {
+    int row, col;
+    std::int64_t value;
+  } cells[] = {{1, 1, 1}, {1, 2, 2}, {1, 3, 33}, {1, 4, 5}, {2, 1, 44}};
+  for (const auto& c : cells) {
+    EXPECT_EQ(ws.value(c.row, c.col), CellValue(c.value)) << c.row << "," << c.col;
+  }
+  ASSERT_EQ(ws.rows().size(), 2u);
+  EXPECT_EQ(ws.rows()[0].cells.size(), 4u);
+  EXPECT_EQ(ws.row_height(1), 30.0);
+  EXPECT_EQ(ws.max_row(), 2);
+  EXPECT_EQ(ws.max_col(), 4);
+}
+
 std::string sheet_with(const std::string& data) { return one_sheet_workbook(data); }
 
 // The little-endian 16-bit field at `at`.
@@ -178,9 +231,9 @@ TEST(ReaderPackage, BadInputGivesOneClearError) {
       {"shared string out of range",
        sheet_with(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData>)"),
        "shared string index '0' out of range"},
-      {"style out of range",
-       sheet_with(R"(<sheetData><row r="1"><c r="A1" s="3"><v>0</v></c></row></sheetData>)"),
-       "style index '3' out of range"},
+      {"style index not a number",
+       sheet_with(R"(<sheetData><row r="1"><c r="A1" s="x"><v>0</v></c></row></sheetData>)"),
+       "style index 'x' is not a number"},
       {"column beyond XFD",
        sheet_with(R"(<sheetData><row r="1"><c r="XFE1"><v>0</v></c></row></sheetData>)"),
        "cell reference 'XFE1' beyond XFD1048576"},
@@ -190,16 +243,17 @@ TEST(ReaderPackage, BadInputGivesOneClearError) {
       {"text in a number cell",
        sheet_with(R"(<sheetData><row><c><v>abc</v></c></row></sheetData>)"),
        "number cell holds 'abc'"},
-      {"row twice",
-       sheet_with(
-           R"(<sheetData><row r="2"><c><v>1</v></c></row><row r="2"><c><v>1</v></c></row></sheetData>)"),
-       "row 2 appears twice"},
       {"worksheet part missing", zip_parts([] {
          auto m = one_sheet_parts(kOneCell);
          std::erase_if(m, [](const ZipMember& z) { return z.first == "xl/worksheets/sheet1.xml"; });
          return m;
        }()),
        "missing from the package"},
+      {"relationship id empty on a sheet that is not very hidden",
+       variant([](std::string& n, std::string& d) {
+         if (n == "xl/workbook.xml") d = replace_all(d, "r:id=\"rId1\"", "r:id=\"\"");
+       }),
+       "refers to relationship"},
       {"declared size beyond the limit", big_member, "limit of 2 GiB"},
       {"wrong CRC", with_sheet_entry_field(good, 16, "\x01\x02\x03\x04"), "corrupt zip data"},
       {"smaller declared size", with_sheet_entry_field(good, 24, std::string("\x05\0", 2)),

@@ -141,10 +141,13 @@ class SheetHandler : public XmlHandler {
     last_row_ = row_.index;
     last_width_ = row_.cells.size();
     if (row_.cells.empty() && !row_.height) return;
+    // A row element repeated with the same number adds its cells to the row, as the
+    // applications read it.
     if (sheet_.find_row(row_.index) != nullptr) {
-      fail("row " + std::to_string(row_.index) + " appears twice");
+      sheet_.merge_row(std::move(row_));
+    } else {
+      sheet_.add_row(std::move(row_));
     }
-    sheet_.add_row(std::move(row_));
     row_ = Row{};
   }
 
@@ -166,14 +169,14 @@ class SheetHandler : public XmlHandler {
           row_.index = ref.row;
         }
       } else if (is_attr(name, 's')) {
-        // Some producers write s="" for the default format.
+        // Some producers write s="" for the default format. An index past the cell formats
+        // shows the default format in the applications, and reads so here.
         if (trim_xml_space(value).empty()) continue;
         auto s = parse_integer(value);
-        if (!s || *s < 0 || static_cast<unsigned long long>(*s) >= ctx_.formats.style_ids.size()) {
-          fail(std::string("style index '") + value + "' out of range (" +
-               std::to_string(ctx_.formats.style_ids.size()) + " cell formats)");
+        if (!s) fail(std::string("style index '") + value + "' is not a number");
+        if (*s >= 0 && static_cast<unsigned long long>(*s) < ctx_.formats.style_ids.size()) {
+          format = static_cast<std::uint32_t>(*s);
         }
-        format = static_cast<std::uint32_t>(*s);
       } else if (is_attr(name, 't')) {
         type_ = cell_type(value);
       }

@@ -3,7 +3,6 @@
 #include <map>
 #include <optional>
 
-#include "xlsx/error.h"
 #include "xlsx/reader_values.h"
 #include "xlsx/xml_reader.h"
 
@@ -226,16 +225,14 @@ class StylesHandler : public XmlHandler {
   BorderSide* side_ = nullptr;
 };
 
+// Entry `index` of a font, fill or border list. An index past the list shows the first entry,
+// the default, in the applications, and reads so here.
 template <class T>
-const T& pick(const std::vector<T>& list, int index, const T& fallback, const char* what,
-              std::size_t format, const std::string& where) {
-  if (list.empty() && index == 0) return fallback;
-  if (index < 0 || static_cast<std::size_t>(index) >= list.size()) {
-    throw Error(where + ": cell format " + std::to_string(format) + " refers to " + what + " " +
-                std::to_string(index) + ", out of range (" + std::to_string(list.size()) +
-                " defined)");
+const T& pick(const std::vector<T>& list, int index, const T& fallback) {
+  if (index >= 0 && static_cast<std::size_t>(index) < list.size()) {
+    return list[static_cast<std::size_t>(index)];
   }
-  return list[static_cast<std::size_t>(index)];
+  return list.empty() ? fallback : list.front();
 }
 
 }  // namespace
@@ -250,14 +247,13 @@ CellFormats read_styles(const ZipPackage& package, const std::string& part, Work
   StylesHandler h;
   parse_xml(h, package.read(part), package.file(), part);
   workbook.indexed_colors = h.indexed_colors;
-  const std::string where = package.file() + ": " + part;
   const Style defaults;
   for (std::size_t i = 0; i < h.cell_formats.size(); ++i) {
     const RawFormat& f = h.cell_formats[i];
     Style s;
-    s.font = pick(h.fonts, f.font, defaults.font, "font", i, where);
-    s.fill = pick(h.fills, f.fill, defaults.fill, "fill", i, where);
-    s.border = pick(h.borders, f.border, defaults.border, "border", i, where);
+    s.font = pick(h.fonts, f.font, defaults.font);
+    s.fill = pick(h.fills, f.fill, defaults.fill);
+    s.border = pick(h.borders, f.border, defaults.border);
     s.number_format.id = f.num_fmt;
     auto custom = h.custom_codes.find(f.num_fmt);
     s.number_format.code =
@@ -270,6 +266,10 @@ CellFormats read_styles(const ZipPackage& package, const std::string& part, Work
     out.kinds.push_back(number_kind(f.num_fmt, s.number_format.code));
     if (i == 0) {
       workbook.styles().set_default(s);
+      out.style_ids.push_back(0);
+    } else if (same_formatting(s, workbook.styles().get(0))) {
+      // Producers write formats equal to the default under other indexes; such a cell looks
+      // unstyled and is read as unstyled.
       out.style_ids.push_back(0);
     } else {
       out.style_ids.push_back(workbook.styles().add(s));

@@ -9,8 +9,9 @@
 #include "xlsx/zip_reader.h"
 
 // The styles part: every cell format (cellXfs entry) becomes one style of the workbook's style
-// table, entry 0 being the table's default, so that a cell "has a style" exactly when its format
-// index is not 0. Colours are kept as the file states them.
+// table, entry 0 being the table's default. A format whose formatting equals the default's gets
+// the default's id 0 too, so that a cell "has a style" exactly when it looks different from an
+// unstyled cell. Colours are kept as the file states them.
 namespace xlsx {
 
 struct CellFormats {
@@ -19,7 +20,8 @@ struct CellFormats {
 };
 
 // Reads `part` (empty for a workbook without styles) into the workbook's style table and its
-// custom indexed colours. Throws Error for a malformed part or a reference out of range.
+// custom indexed colours. Throws Error for a malformed part; a font, fill or border index past
+// its list reads as the list's first entry.
 CellFormats read_styles(const ZipPackage& package, const std::string& part, Workbook& workbook);
 
 }  // namespace xlsx

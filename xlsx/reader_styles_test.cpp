@@ -1,7 +1,6 @@
 // Style facets, colours and the theme as the styles part states them.
 #include <gtest/gtest.h>
 
-#include "xlsx/error.h"
 #include "xlsx/number_formats.h"
 #include "xlsx/reader.h"
 #include "xlsx/test_support/zip_parts.h"
@@ -85,28 +84,87 @@ TEST(ReaderStyles, FacetsAndColoursAsStored) {
   EXPECT_EQ(g.number_format, (NumberFormat{14, "mm-dd-yy"}));
   EXPECT_EQ(g.named, NamedStyle::hyperlink);
 
-  // A format equal to the default still counts as a style: only index 0 is "no style".
-  EXPECT_TRUE(ws.has_style(1, 3));
+  // A format equal to the default is no style, whatever its index.
+  EXPECT_FALSE(ws.has_style(1, 3));
   EXPECT_EQ(ws.style(1, 3), ws.style(1, 4));
   EXPECT_FALSE(ws.has_style(1, 4));
   EXPECT_EQ(ws.style(1, 4).font.name, "Calibri");
   EXPECT_EQ(ws.style(1, 4).font.color, Color::from_theme(1));
 }
 
-TEST(ReaderStyles, FormatReferenceOutOfRangeIsAnError) {
-  std::string styles =
+// A cell has a style when it looks different from an unstyled cell, not when its format index
+// is other than 0: producers write the default formatting under other indexes, with duplicate
+// font, fill and border entries and apply flags.
+TEST(ReaderStyles, DefaultFormattingUnderAnotherIndexIsNoStyle) {
+  const std::string styles =
       R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
-      R"(<fonts count="1"><font/></fonts><cellXfs count="2"><xf/><xf fontId="5"/></cellXfs></styleSheet>)";
-  try {
-    read_workbook_from_memory(one_sheet_workbook("<sheetData/>", {{"xl/styles.xml", styles}}),
-                              "book.xlsx");
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_NE(
-        std::string(e.what()).find("book.xlsx: xl/styles.xml: cell format 1 refers to font 5"),
-        std::string::npos)
-        << e.what();
+      R"(<fonts count="3"><font><sz val="11"/><name val="MS PGothic"/><charset val="128"/></font>)"
+      R"(<font><sz val="11"/><name val="MS PGothic"/><charset val="128"/></font>)"
+      R"(<font><sz val="12"/><name val="MS PGothic"/><charset val="128"/></font></fonts>)"
+      R"(<fills count="3"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill>)"
+      R"(<fill><patternFill/></fill></fills>)"
+      R"(<borders count="2"><border><left/><right/><top/><bottom/><diagonal/></border><border/></borders>)"
+      R"(<cellXfs count="9"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>)"
+      R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+      R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="1" applyFont="1" applyBorder="1"/>)"
+      R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0"><alignment/><protection locked="1"/></xf>)"
+      R"(<xf numFmtId="0" fontId="2" fillId="0" borderId="0"/>)"
+      R"(<xf numFmtId="0" fontId="0" fillId="1" borderId="0"/>)"
+      R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0"><alignment vertical="center"/></xf>)"
+      R"(<xf numFmtId="49" fontId="0" fillId="0" borderId="0"/>)"
+      R"(<xf numFmtId="0" fontId="0" fillId="2" borderId="0"/></cellXfs></styleSheet>)";
+  const struct {
+    const char* name;
+    int format;
+    bool styled;
+  } cases[] = {
+      {"format 0", 0, false},
+      {"a copy of format 0", 1, false},
+      {"duplicate font and an empty border entry", 2, false},
+      {"default alignment and protection written out", 3, false},
+      {"another font size", 4, true},
+      {"a pattern fill", 5, true},
+      {"an alignment", 6, true},
+      {"a number format", 7, true},
+      {"a fill without a pattern type", 8, false},
+  };
+  std::string row = R"(<sheetData><row r="1">)";
+  for (const auto& c : cases) {
+    row += "<c r=\"" + std::string(1, static_cast<char>('A' + c.format)) + "1\" s=\"" +
+           std::to_string(c.format) + "\"><v>1</v></c>";
   }
+  row += "</row></sheetData>";
+  const Workbook wb = read_workbook_from_memory(
+      one_sheet_workbook(row, {{"xl/styles.xml", styles}}), "default-styles.xlsx");
+  const Worksheet& ws = wb.sheet(0);
+  for (const auto& c : cases) {
+    EXPECT_EQ(ws.has_style(1, 1 + c.format), c.styled) << c.name;
+    EXPECT_EQ(ws.style(1, 1 + c.format).font.name, "MS PGothic") << c.name;
+  }
+}
+
+// A font, fill or border index past its list shows the first entry, the default, in the
+// applications.
+TEST(ReaderStyles, FacetIndexPastItsListReadsAsTheDefault) {
+  const std::string styles =
+      R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+      R"(<fonts count="2"><font><sz val="10"/><name val="Arial"/></font><font><b/></font></fonts>)"
+      R"(<fills count="1"><fill><patternFill patternType="none"/></fill></fills>)"
+      R"(<borders count="1"><border/></borders>)"
+      R"(<cellXfs count="3"><xf/><xf fontId="5" fillId="9" borderId="7"/>)"
+      R"(<xf fontId="1" fillId="-1" numFmtId="2"/></cellXfs></styleSheet>)";
+  const Workbook wb = read_workbook_from_memory(
+      one_sheet_workbook(R"(<sheetData><row r="1"><c r="A1" s="1"><v>1</v></c>)"
+                         R"(<c r="B1" s="2"><v>1</v></c></row></sheetData>)",
+                         {{"xl/styles.xml", styles}}),
+      "book.xlsx");
+  const Worksheet& ws = wb.sheet(0);
+  EXPECT_FALSE(ws.has_style(1, 1));
+  EXPECT_EQ(ws.style(1, 1).font.name, "Arial");
+  ASSERT_TRUE(ws.has_style(1, 2));
+  EXPECT_TRUE(ws.style(1, 2).font.bold);
+  EXPECT_EQ(ws.style(1, 2).fill, ws.style(1, 1).fill);
+  EXPECT_EQ(ws.style(1, 2).number_format, (NumberFormat{2, "0.00"}));
 }
 
 TEST(NumberFormats, DateTimeAndElapsedCodes) {

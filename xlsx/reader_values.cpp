@@ -1,7 +1,9 @@
 #include "xlsx/reader_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "xlsx/serial_date.h"
 #include "xlsx/utf8.h"
@@ -65,6 +67,56 @@ bool parse_clock(std::string_view s, std::size_t pos, Time& t) {
     }
   }
   return t.hour < 24 && t.minute < 60 && t.second < 60;
+}
+
+// A decimal number that std::from_chars refuses as beyond the range of a double: an infinity
+// of its sign when it is too large, a zero of its sign when it is too small. Nothing otherwise.
+std::optional<double> out_of_range_real(std::string_view text) {
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  double ignored = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ignored);
+  if (ec != std::errc::result_out_of_range || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  std::string_view body = text;
+  const bool negative = !body.empty() && body[0] == '-';
+  if (negative) body.remove_prefix(1);
+  // The decimal exponent of the first significant digit decides: overflow or underflow.
+  long long first_digit_exponent = 0;
+  bool significant = false, point = false, any_digit = false;
+  std::size_t i = 0;
+  for (; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      any_digit = true;
+      if (c != '0' && !significant) significant = true;
+      if (significant && !point) ++first_digit_exponent;
+      if (!significant && point) --first_digit_exponent;
+    } else {
+      break;
+    }
+  }
+  if (!any_digit) return std::nullopt;
+  long long exponent = 0;
+  if (i < body.size()) {
+    if (body[i] != 'e' && body[i] != 'E') return std::nullopt;
+    std::string_view digits = body.substr(i + 1);
+    const bool exponent_negative = !digits.empty() && digits[0] == '-';
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+    if (digits.empty()) return std::nullopt;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      // Saturates: any exponent this large settles the question alike.
+      exponent = std::min(exponent * 10 + (c - '0'), 1'000'000'000LL);
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (!significant) return negative ? -0.0 : 0.0;
+  const double magnitude =
+      first_digit_exponent + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -magnitude : magnitude;
 }
 
 }  // namespace
@@ -172,6 +224,7 @@ std::optional<CellValue> parse_cell_number(std::string_view text) {
   // A point or an exponent makes parse_integer refuse, so the number is then a real.
   if (auto i = parse_integer(text)) return CellValue(static_cast<std::int64_t>(*i));
   if (auto d = parse_real(text)) return CellValue(*d);
+  if (auto d = out_of_range_real(text)) return CellValue(*d);
   return std::nullopt;
 }
 

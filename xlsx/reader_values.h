@@ -25,7 +25,9 @@ std::optional<Color> parse_color(const char* automatic, const char* rgb, const c
 void decode_xml_escapes(std::string& text);
 
 // A number as stored in a cell: integer when written without a point or exponent and within 64
-// bits, real otherwise. Nothing when the text is not a number.
+// bits, real otherwise; one beyond the range of a double is an infinity of its sign, one too
+// small for a double a zero of its sign, as other readers give them. Nothing when the text is
+// not a number.
 std::optional<CellValue> parse_cell_number(std::string_view text);
 
 // An ISO 8601 date ("2024-01-02"), date-time ("2024-01-02T03:04:05.678", an optional "Z") or

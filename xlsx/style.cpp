@@ -108,4 +108,19 @@ std::size_t hash_value(const Style& s) {
   return seed;
 }
 
+namespace {
+
+bool shows_no_fill(const Fill& f) {
+  return f.kind == Fill::Kind::pattern && (f.pattern.empty() || f.pattern == "none");
+}
+
+}  // namespace
+
+bool same_formatting(const Style& a, const Style& b) {
+  const bool same_fill = a.fill == b.fill || (shows_no_fill(a.fill) && shows_no_fill(b.fill));
+  return same_fill && a.font == b.font && a.border == b.border &&
+         a.number_format == b.number_format && a.protection == b.protection &&
+         a.alignment == b.alignment;
+}
+
 }  // namespace xlsx

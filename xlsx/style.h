@@ -142,6 +142,10 @@ struct Style {
   friend bool operator==(const Style&, const Style&) = default;
 };
 
+// Whether two styles format a cell alike: the six facets, whatever named style each is based on.
+// A pattern fill without a pattern type and one of type "none" both show nothing.
+bool same_formatting(const Style& a, const Style& b);
+
 std::size_t hash_value(const Color&);
 std::size_t hash_value(const Font&);
 std::size_t hash_value(const Fill&);

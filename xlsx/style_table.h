@@ -17,8 +17,8 @@ class StyleTable {
 
   // The id of an equal style, adding it when it is new.
   std::uint32_t intern(const Style& style);
-  // Adds a style without looking for an equal one (the reader keeps one id per cell format, so
-  // that "has a style" means "its format index is not 0").
+  // Adds a style without looking for an equal one (the reader keeps one id per cell format that
+  // differs from the default).
   std::uint32_t add(const Style& style);
   void set_default(const Style& style);
   // Replaces every style, the default (id 0) included, by `change(style)` where it stands: ids,

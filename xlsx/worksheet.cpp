@@ -82,7 +82,7 @@ Cell& Worksheet::cell(int row, int col) {
   return *cells.insert(it, Cell{{}, col, 0});
 }
 
-void Worksheet::add_row(Row row) {
+void Worksheet::check_row(const Row& row) const {
   for (const Cell& c : row.cells) {
     if (c.col < 1 || c.col > kMaxColumns) {
       throw Error("sheet '" + title_ + "': cell in row " + std::to_string(row.index) +
@@ -93,6 +93,36 @@ void Worksheet::add_row(Row row) {
     throw Error("sheet '" + title_ + "': row " + std::to_string(row.index) +
                 " lies beyond row 1048576");
   }
+}
+
+void Worksheet::merge_row(Row row) {
+  auto it = lower_bound_by(rows_, row.index, [](const Row& r) { return r.index; });
+  if (it == rows_.end() || it->index != row.index) {
+    add_row(std::move(row));
+    return;
+  }
+  check_row(row);
+  if (row.height) it->height = row.height;
+  if (row.cells.empty()) return;
+  max_row_ = std::max(max_row_, row.index);
+  max_col_ = std::max(max_col_, row.cells.back().col);
+  std::vector<Cell> merged;
+  merged.reserve(it->cells.size() + row.cells.size());
+  auto old_cell = it->cells.begin();
+  for (Cell& c : row.cells) {
+    while (old_cell != it->cells.end() && old_cell->col < c.col) {
+      merged.push_back(std::move(*old_cell++));
+    }
+    if (old_cell != it->cells.end() && old_cell->col == c.col) ++old_cell;
+    merged.push_back(std::move(c));
+  }
+  merged.insert(merged.end(), std::make_move_iterator(old_cell),
+                std::make_move_iterator(it->cells.end()));
+  it->cells = std::move(merged);
+}
+
+void Worksheet::add_row(Row row) {
+  check_row(row);
   if (!row.cells.empty()) {
     max_row_ = std::max(max_row_, row.index);
     max_col_ = std::max(max_col_, row.cells.back().col);

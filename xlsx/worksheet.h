@@ -86,6 +86,8 @@ class Worksheet {
   const Cell* find(int row, int col) const;
   const CellValue& value(int row, int col) const;
   std::uint32_t style_id(int row, int col) const;
+  // Whether the cell looks different from an unstyled one: the reader gives id 0 to every cell
+  // format whose formatting equals the default's, and intern() to a style equal to the default.
   bool has_style(int row, int col) const { return style_id(row, col) != 0; }
   const Style& style(int row, int col) const { return styles_->get(style_id(row, col)); }
   const StyleTable& styles() const { return *styles_; }
@@ -116,6 +118,10 @@ class Worksheet {
   // Appends a whole row, for readers that build rows in order. REQUIRES: no row with this index
   // yet.
   void add_row(Row row);
+  // Adds a row, or merges it into the row of the same index already there: its cells replace
+  // those of the same column, and its height, when it has one, the old height. Some producers
+  // write each cell of a row in a row element of its own.
+  void merge_row(Row row);
   // Room for `n` rows in all, for writers that know the length of the sheet up front.
   void reserve_rows(std::size_t n) { rows_.reserve(n); }
 
@@ -142,6 +148,7 @@ class Worksheet {
 
  private:
   Row& row_for_write(int row);
+  void check_row(const Row& row) const;
   template <class F>
   void update_style(int row, int col, F&& change);
 
