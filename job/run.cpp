@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "job/failure_reason.h"
 #include "job/output_path_check.h"
 #include "job/run_log.h"
 #include "matching/target_columns.h"
@@ -54,6 +55,7 @@ struct BooksRead {
   xlsx::Workbook left;
   xlsx::Workbook right;
   std::string error;
+  std::string reason;  // the reader's reason for the error
 };
 
 BooksRead read_books(const std::string& fname, const std::string& right_book) {
@@ -79,7 +81,9 @@ BooksRead read_books(const std::string& fname, const std::string& right_book) {
   for (const auto& [failure, name] :
        {std::pair{left_failure, &fname}, {right_failure, &right_book}}) {
     if (!failure) continue;
+    books.reason = failure_reason(failure);
     dlog("e, 指定されたファイル（" + *name + "）が開けませんでした");
+    dlog("e, " + books.reason);
     books.error = "e: 指定されたファイルを開けませんでした";
     return books;
   }
@@ -119,9 +123,11 @@ std::vector<SheetPair> pairs_by_title(const xlsx::Workbook& left, const xlsx::Wo
   return pairs;
 }
 
-// The run itself: returns the result text and adds one summary per compared pair to `summaries`.
+// The run itself: returns the result text, adds one summary per compared pair to `summaries` and
+// sets `open_failure` to the reader's reason when a workbook does not open.
 std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
-                report::CellListing cells, std::vector<report::PairSummary>& summaries);
+                report::CellListing cells, std::vector<report::PairSummary>& summaries,
+                std::string& open_failure);
 
 }  // namespace
 
@@ -152,7 +158,7 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
 RunResult run_comparison(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
                          report::CellListing cells) {
   RunResult result;
-  result.text = run(request, memory, progress, cells, result.pairs);
+  result.text = run(request, memory, progress, cells, result.pairs, result.open_failure);
   if (result.failed()) result.pairs.clear();  // the pairs of a report that was never saved
   return result;
 }
@@ -160,7 +166,8 @@ RunResult run_comparison(const RunRequest& request, RunMemory& memory, const Run
 namespace {
 
 std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
-                report::CellListing cells, std::vector<report::PairSummary>& summaries) {
+                report::CellListing cells, std::vector<report::PairSummary>& summaries,
+                std::string& open_failure) {
   const std::string& sname = request.sname;
   const std::string& fname = request.fname;
   const std::string& sname1 = request.sname1;
@@ -203,7 +210,10 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   xlsx::Worksheet& ws = twb.add_sheet(std::string(report::toolname));
 
   BooksRead books = read_books(fname, request.right_book);
-  if (!books.error.empty()) return books.error;
+  if (!books.error.empty()) {
+    open_failure = books.reason;
+    return books.error;
+  }
   const xlsx::Workbook& left = books.left;
   const xlsx::Workbook& right = two_books ? books.right : books.left;
   report_progress(progress, opened_share);

@@ -52,6 +52,9 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
 struct RunResult {
   std::string text;                        // the output path, or an error text beginning "e: "
   std::vector<report::PairSummary> pairs;  // empty unless the report was saved
+  // Why an input workbook could not be opened, in the reader's words on one line (encrypted, not
+  // a zip package, a corrupt part and its line); empty when the books opened.
+  std::string open_failure;
 
   bool failed() const { return text.starts_with("e: "); }
   // Whether any detail row of the report is flagged "x".

@@ -105,7 +105,8 @@ TEST_F(RunTest, EachOutcomeReturnsItsTextAndLogsItsSteps) {
        out,
        "e: 指定されたファイルを開けませんでした",
        {"-, " + missing + ", A, B, 0.25, " + out,
-        "e, 指定されたファイル（" + missing + "）が開けませんでした"},
+        "e, 指定されたファイル（" + missing + "）が開けませんでした",
+        "e, " + missing + ": cannot open: No such file or directory"},
        false},
       {"not a workbook",
        not_a_book,
@@ -115,7 +116,8 @@ TEST_F(RunTest, EachOutcomeReturnsItsTextAndLogsItsSteps) {
        out,
        "e: 指定されたファイルを開けませんでした",
        {"-, " + not_a_book + ", A, B, 0.25, " + out,
-        "e, 指定されたファイル（" + not_a_book + "）が開けませんでした"},
+        "e, 指定されたファイル（" + not_a_book + "）が開けませんでした",
+        "e, " + not_a_book + ": not a zip package (an .xlsx file is one)"},
        false},
       {"only the right sheet",
        book_,
@@ -154,9 +156,22 @@ TEST_F(RunTest, EachOutcomeReturnsItsTextAndLogsItsSteps) {
     fs::remove(out);
     const int tno = report::table_counter();
     job::RunMemory memory;
-    EXPECT_EQ(job::velmora(c.out, c.fname, c.sname1, c.sname2, 0.25, c.colsstr, memory),
-              c.result.empty() ? c.out : c.result);
+    job::RunRequest request;
+    request.sname = c.out;
+    request.fname = c.fname;
+    request.sname1 = c.sname1;
+    request.sname2 = c.sname2;
+    request.threshold = 0.25;
+    request.colsstr = c.colsstr;
+    const job::RunResult result = job::run_comparison(request, memory);
+    EXPECT_EQ(result.text, c.result.empty() ? c.out : c.result);
     EXPECT_EQ(log_messages(dir_), c.log);
+    // The reader's reason reaches the caller as it reaches the log.
+    if (c.result == "e: 指定されたファイルを開けませんでした") {
+      EXPECT_EQ("e, " + result.open_failure, c.log.back());
+    } else {
+      EXPECT_EQ(result.open_failure, "");
+    }
     EXPECT_EQ(fs::exists(c.out), c.saved);
     // Only a run that builds the detail sheet and the summary table takes table numbers.
     const bool built = c.saved || c.out == bad_out;

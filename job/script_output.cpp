@@ -63,7 +63,11 @@ int ScriptOutput::trouble_status(const ScriptOptions& options) {
 
 int ScriptOutput::finish(const RunResult& result, const RunSettings& settings) {
   progress_line_.erase();
-  if (result.failed()) std::cerr << result.text << '\n';
+  if (result.failed()) {
+    std::cerr << result.text << '\n';
+    // A workbook that did not open: the reader's reason on a line of its own.
+    if (!result.open_failure.empty()) std::cerr << result.open_failure << '\n';
+  }
   const bool written = write_json(run_summary_json(result, settings));
   if (result.failed() || !written) return trouble_status(options_);
   if (!options_.exit_code) return 0;

@@ -58,6 +58,7 @@ class CommandLine : public ::testing::Test {
   void SetUp() override {
     dir_ = e2e::fresh_folder("cli");
     e2e::save(e2e::steps_workbook(), dir_ / "book.xlsx");
+    std::ofstream(dir_ / "notes.txt") << "not a workbook\n";
   }
   void TearDown() override { fs::remove_all(dir_); }
   e2e::ProgramResult run(const std::vector<std::string>& args) {
@@ -86,9 +87,20 @@ TEST_F(CommandLine, RunsAndLogEachOutcome) {
       {"missing input file",
        {"missing.xlsx", "L", "R"},
        1,
-       "e: 指定されたファイルを開けませんでした\n",
+       "e: 指定されたファイルを開けませんでした\nmissing.xlsx: cannot open: No such file or "
+       "directory\n",
        {"-, missing\\.xlsx, L, R, 0\\.1, " + kDefaultOut,
-        R"(e, 指定されたファイル（missing\.xlsx）が開けませんでした)"},
+        R"(e, 指定されたファイル（missing\.xlsx）が開けませんでした)",
+        R"(e, missing\.xlsx: cannot open: No such file or directory)"},
+       false},
+      {"input that is not a workbook",
+       {"notes.txt", "L", "R"},
+       1,
+       "e: 指定されたファイルを開けませんでした\nnotes.txt: not a zip package (an .xlsx file is "
+       "one)\n",
+       {"-, notes\\.txt, L, R, 0\\.1, " + kDefaultOut,
+        R"(e, 指定されたファイル（notes\.txt）が開けませんでした)",
+        R"(e, notes\.txt: not a zip package \(an \.xlsx file is one\))"},
        false},
       {"left title differs in case",
        {"book.xlsx", "l", "R"},

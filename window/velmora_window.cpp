@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "job/failure_reason.h"
 #include "report/constants.h"
 #include "window/control_state.h"
 #include "window/resource_path.h"
@@ -200,9 +201,11 @@ std::optional<std::vector<std::string>> VelmoraWindow::choose_workbook(QLineEdit
   try {
     return services_.worksheet_titles(path);
   } catch (...) {
-    // Any failure to open means the same to the user: no sheets to choose from.
+    // Any failure to open means the same to the user: no sheets to choose from. The log keeps
+    // the reader's reason.
     services_.log("e, 指定されたファイル（" + path + "）が開けませんでした",
                   std::source_location::current());
+    services_.log("e, " + job::current_failure_reason(), std::source_location::current());
     return std::vector<std::string>{};
   }
 }

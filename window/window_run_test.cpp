@@ -217,6 +217,7 @@ TEST_F(WindowRun, AFileThatIsNoWorkbookIsLogged) {
   EXPECT_NE(log.find(", e, 指定されたファイル（" + notes.string() + "）が開けませんでした\n"),
             std::string::npos)
       << log;
+  EXPECT_NE(log.find(", e, " + notes.string() + ": not a zip package"), std::string::npos) << log;
   EXPECT_TRUE(dialogs_.messages.empty());
 }
 

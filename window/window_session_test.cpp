@@ -249,14 +249,15 @@ TEST_F(WindowSession, BrowseFillsCancelsAndFails) {
   EXPECT_EQ(root_->dp2().currentText(), "Sheet3");
   EXPECT_TRUE(log_.empty());
 
-  browse("/data/notes.txt");  // not a workbook: path kept, lists emptied, one log line
+  browse("/data/notes.txt");  // not a workbook: path kept, lists emptied, logged with the reason
   EXPECT_EQ(states(), chosen);
   EXPECT_EQ(root_->entry1().text(), "/data/notes.txt");
   EXPECT_EQ(root_->dp1().count(), 0);
   EXPECT_EQ(root_->dp1().currentText(), "");
   EXPECT_EQ(root_->dp2().currentText(), "");
   EXPECT_EQ(log_,
-            std::vector<std::string>{"e, 指定されたファイル（/data/notes.txt）が開けませんでした"});
+            (std::vector<std::string>{"e, 指定されたファイル（/data/notes.txt）が開けませんでした",
+                                      "e, /data/notes.txt: not a workbook"}));
 
   titles_ = {"唯一のシート"};  // one worksheet: both sides show it
   browse("/data/one.xlsx");
