@@ -295,6 +295,39 @@ TEST_F(CommandLine, DefaultReportName) {
   }
 }
 
+// "--name=" is the empty value, as GNU getopt and the usual parsers read it (scripts write
+// --diffcols="$COLS"); it neither fails nor takes the next argument.
+TEST_F(CommandLine, EmptyOptionValuesAreEmpty) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;  // pattern of the report path in the argument line
+  };
+  const Case cases[] = {
+      {"--diffcols= before another option",
+       {"book.xlsx", "L", "R", "--diffcols=", "-o", "a.xlsx"},
+       R"(a\.xlsx)"},
+      {"--diffcols= last", {"book.xlsx", "L", "R", "-o", "b.xlsx", "--diffcols="}, R"(b\.xlsx)"},
+      {"--output= gives the default name",
+       {"book.xlsx", "L", "R", "--output=", "--diffcols=A"},
+       R"(\./\d{12}_velmora_t0\.10_result\.xlsx)"},
+      {"an empty argument after -d",
+       {"book.xlsx", "L", "R", "-d", "", "-o", "c.xlsx"},
+       R"(c\.xlsx)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "velmora.log");
+    for (const auto& old : reports_in(dir_)) fs::remove(old);
+    const auto result = run(c.args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    // No "invalid target columns" line: the target columns took no other argument.
+    expect_log(dir_, {"-, --- start", R"(-, book\.xlsx, L, R, 0\.1, )" + c.out, "-, L, find ok",
+                      "-, R, find ok", R"(-, start\(L\))", "-, " + c.out + " に保存しました"});
+    EXPECT_EQ(reports_in(dir_).size(), 1u);
+  }
+}
+
 TEST_F(CommandLine, ParseErrorsAndHelpEndBeforeAnythingIsLogged) {
   struct Case {
     std::vector<std::string> args;
@@ -303,6 +336,9 @@ TEST_F(CommandLine, ParseErrorsAndHelpEndBeforeAnythingIsLogged) {
   const Case cases[] = {
       {{"book.xlsx", "L"}, false},
       {{"book.xlsx", "L", "R", "-t", "0,5"}, false},
+      {{"book.xlsx", "L", "R", "-t", ""}, false},  // not 0
+      {{"book.xlsx", "L", "R", "--threshold="}, false},
+      {{"book.xlsx", "L", "R", "-t", "nan"}, false},
       {{"book.xlsx", "L", "R", "--nope"}, false},
       {{"book.xlsx", "L", "R", "-o"}, false},
       {{"--help"}, true},
