@@ -166,7 +166,7 @@ void BM_Stages(benchmark::State& state) {
     report::cr_ws(tws, ws1, ws2, input.string(), "L", "R", 0.1, columns);
     detail += seconds_since(t) - texts_once - alignment_once;
     detail_cpu += process_cpu_seconds() - c - texts_cpu - alignment_cpu;
-    report::write_result_row(ws, "L", "R");
+    report::write_result_row(ws, tws, "L", "R");
     report::write_summary_tail(ws, 0.0, 0.1, columns.diffstr2);
 
     t = std::chrono::steady_clock::now();

@@ -270,7 +270,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
                       pair.right->title(), threshold, columns, hooks));
     summary.left = {fname, pair.left->title()};
     summary.right = {two_books ? request.right_book : fname, pair.right->title()};
-    rows.push_back({title, pair.left->title(), pair.right->title()});
+    rows.push_back({title, pair.left->title(), pair.right->title(), &tws});
   }
 
   const int n = static_cast<int>(rows.size());

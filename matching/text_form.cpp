@@ -158,7 +158,7 @@ Group group_of(const xlsx::CellValue& v) {
 std::string_view text_of(const xlsx::CellValue& v) {
   if (const auto* s = std::get_if<std::string>(&v)) return *s;
   if (const auto* e = std::get_if<xlsx::ErrorCode>(&v)) return e->code;
-  return std::get<xlsx::Formula>(v).text;
+  return std::get<xlsx::Formula>(v).text();
 }
 
 bool numbers_equal(const xlsx::CellValue& a, const xlsx::CellValue& b) {
@@ -203,7 +203,7 @@ void append_text_form(std::string& out, const xlsx::CellValue& v) {
         } else if constexpr (std::is_same_v<T, xlsx::ErrorCode>) {
           out.append(x.code);
         } else {
-          out.append(x.text);
+          out.append(x.text());
         }
       },
       v);

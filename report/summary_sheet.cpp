@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <ctime>
+#include <optional>
 
 #include "matching/text_form.h"
 #include "report/constants.h"
 #include "report/detail_frame.h"
+#include "report/result_counts.h"
 #include "report/table_names.h"
 
 namespace report {
@@ -113,9 +115,10 @@ void write_summary_head(xlsx::Worksheet& ws, std::string_view fname, std::string
   for (int k = 0; k < 8; ++k) put(ws, heading_row, 3 + k, headings[k]);
 }
 
-void write_result_row(xlsx::Worksheet& ws, std::string_view sname1, std::string_view sname2) {
-  write_result_rows(ws,
-                    {{std::string(detail_sheet_title), std::string(sname1), std::string(sname2)}});
+void write_result_row(xlsx::Worksheet& ws, const xlsx::Worksheet& detail, std::string_view sname1,
+                      std::string_view sname2) {
+  write_result_rows(
+      ws, {{std::string(detail_sheet_title), std::string(sname1), std::string(sname2), &detail}});
 }
 
 void write_result_rows(xlsx::Worksheet& ws, const std::vector<ResultRow>& rows) {
@@ -128,12 +131,27 @@ void write_result_rows(xlsx::Worksheet& ws, const std::vector<ResultRow>& rows) 
     ws.set_named_style(row, 3, xlsx::NamedStyle::hyperlink);
     put(ws, row, 4, r.sname1);
     put(ws, row, 5, r.sname2);
-    ws.set_value(row, 6, xlsx::Formula{"=IF(" + g + " <> 0, \"あり\", \"なし\")"});
-    ws.set_value(row, 7, xlsx::Formula{"=COUNTIF(" + sheet + "!F:F, \"x\")"});
+    // The values the formulas give over the detail sheet as built, for the file's cached values.
+    std::optional<ResultCounts> counts;
+    if (r.detail != nullptr) counts = count_results(*r.detail);
+    const auto formula = [&](std::string text, xlsx::FormulaResult value) {
+      return counts ? xlsx::Formula{std::move(text), std::move(value)}
+                    : xlsx::Formula{std::move(text)};
+    };
+    const std::int64_t flagged = counts ? counts->flagged : 0;
+    ws.set_value(row, 6,
+                 formula("=IF(" + g + " <> 0, \"あり\", \"なし\")",
+                         std::string(flagged != 0 ? "あり" : "なし")));
+    ws.set_value(row, 7,
+                 formula("=COUNTIF(" + sheet + "!F:F, \"x\")", static_cast<double>(flagged)));
     for (const auto& [col, checker] : {std::pair{9, 'D'}, std::pair{10, 'E'}}) {
+      const std::int64_t checked = !counts          ? 0
+                                   : checker == 'D' ? counts->checked1
+                                                    : counts->checked2;
       ws.set_value(row, col,
-                   xlsx::Formula{"=IF(SUMPRODUCT((" + sheet + "!F:F=\"x\")*(" + sheet + "!" +
-                                 checker + ":" + checker + "<>\"\"))=" + g + ", \"OK\", \"NG\")"});
+                   formula("=IF(SUMPRODUCT((" + sheet + "!F:F=\"x\")*(" + sheet + "!" + checker +
+                               ":" + checker + "<>\"\"))=" + g + ", \"OK\", \"NG\")",
+                           std::string(checked == flagged ? "OK" : "NG")));
     }
     ++row;
   }

@@ -13,14 +13,19 @@ namespace report {
 void write_summary_head(xlsx::Worksheet& ws, std::string_view fname, std::string_view sname1,
                         std::string_view sname2);
 
-// Row 23: the link to the detail sheet, both titles and the four formulas.
-void write_result_row(xlsx::Worksheet& ws, std::string_view sname1, std::string_view sname2);
+// Row 23: the link to the detail sheet, both titles and the four formulas, each with the value it
+// gives over `detail` as built (its check columns are still empty) as the cell's cached value.
+void write_result_row(xlsx::Worksheet& ws, const xlsx::Worksheet& detail, std::string_view sname1,
+                      std::string_view sname2);
 
 // One row of the result table: the detail sheet it reads and the two sheet titles.
 struct ResultRow {
   std::string detail_title;
   std::string sname1;
   std::string sname2;
+  // The detail sheet as built: what the row's formulas give over it goes into the file as their
+  // cached values, which viewers that do not calculate show. None leaves them without.
+  const xlsx::Worksheet* detail = nullptr;
 };
 
 // Rows 23, 24, ...: one result row per compared pair, each with its own link and formulas that

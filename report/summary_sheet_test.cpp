@@ -24,13 +24,14 @@ class SummarySheetTest : public ::testing::Test {
   void SetUp() override {
     tno0 = table_counter();
     write_summary_head(ws, "C:/data/book.xlsx", "Sheet 1 (old)", "Sheet#2");
-    write_result_row(ws, "Sheet 1 (old)", "Sheet#2");
+    write_result_row(ws, detail, "Sheet 1 (old)", "Sheet#2");
     write_summary_tail(ws, now_seconds() - 3725.5, 0.35, "target_columns=\"\"");
   }
 
   int tno0 = 0;
   xlsx::Workbook wb;
   xlsx::Worksheet& ws = wb.add_sheet("Sheet");
+  xlsx::Worksheet& detail = wb.add_sheet("詳細シート");  // no differing row
 };
 
 TEST_F(SummarySheetTest, EveryCellText) {
@@ -72,15 +73,17 @@ TEST_F(SummarySheetTest, EveryCellText) {
       {"C23", text("詳細シート")},
       {"D23", text("Sheet 1 (old)")},
       {"E23", text("Sheet#2")},
-      {"F23", xlsx::Formula{"=IF(G23 <> 0, \"あり\", \"なし\")"}},
-      {"G23", xlsx::Formula{"=COUNTIF('詳細シート'!F:F, \"x\")"}},
+      {"F23", xlsx::Formula{"=IF(G23 <> 0, \"あり\", \"なし\")", std::string("なし")}},
+      {"G23", xlsx::Formula{"=COUNTIF('詳細シート'!F:F, \"x\")", 0.0}},
       {"H23", none},
       {"I23",
        xlsx::Formula{"=IF(SUMPRODUCT(('詳細シート'!F:F=\"x\")*('詳細シート'!D:D<>\"\"))=G23, "
-                     "\"OK\", \"NG\")"}},
+                     "\"OK\", \"NG\")",
+                     std::string("OK")}},
       {"J23",
        xlsx::Formula{"=IF(SUMPRODUCT(('詳細シート'!F:F=\"x\")*('詳細シート'!E:E<>\"\"))=G23, "
-                     "\"OK\", \"NG\")"}},
+                     "\"OK\", \"NG\")",
+                     std::string("OK")}},
       {"B25", text("詳細は各シートを参照ください")},
       {"B27", text("＜補足・注意事項＞")},
       {"B28", text("　・本シート（上表）の Ｇ列 で示す数値は、詳細シートの Ｆ列 が \"x\" "
@@ -196,6 +199,78 @@ TEST_F(SummarySheetTest, TableAndHyperlinks) {
       }
     }
     EXPECT_TRUE(found) << want.row;
+  }
+}
+
+// The result row carries what its formulas give over the detail sheet, as the applications
+// compute them: COUNTIF and "=" ignore letter case, an empty text equals "".
+TEST(ResultRow, CachedValuesAreWhatTheFormulasGive) {
+  using Rows = std::vector<std::vector<xlsx::CellValue>>;  // columns D, E, F of rows 5 on
+  struct Case {
+    const char* name;
+    Rows rows;
+    const char* f23;
+    double g23;
+    const char* i23;
+    const char* j23;
+  };
+  const xlsx::CellValue x = text("x");
+  const Case cases[] = {
+      {"no differing row", {{none, none, text("")}, {none, none, text("")}}, "なし", 0, "OK", "OK"},
+      {"unchecked differing rows",
+       {{none, none, x}, {none, none, text("")}, {none, none, x}},
+       "あり",
+       2,
+       "NG",
+       "NG"},
+      {"one check missing",
+       {{text("ok"), text("ok"), x}, {num(0), none, x}},
+       "あり",
+       2,
+       "OK",
+       "NG"},
+      {"an empty text is no check", {{text(""), text("done"), x}}, "あり", 1, "NG", "OK"},
+      {"a check on a row without x does not count",
+       {{text("ok"), text("ok"), text("")}, {none, none, x}},
+       "あり",
+       1,
+       "NG",
+       "NG"},
+      {"upper-case X counts, other texts do not",
+       {{text("ok"), text("ok"), text("X")}, {none, none, text("x ")}, {none, none, num(1)}},
+       "あり",
+       1,
+       "OK",
+       "OK"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_process_state();
+    xlsx::Workbook wb;
+    xlsx::Worksheet& ws = wb.add_sheet("velmora");
+    xlsx::Worksheet& detail = wb.add_sheet("詳細シート");
+    detail.set_value(3, 6, std::string("差分有無"));
+    for (std::size_t k = 0; k < c.rows.size(); ++k) {
+      const int row = 5 + static_cast<int>(k);
+      for (int col = 4; col <= 6; ++col) {
+        const xlsx::CellValue& v = c.rows[k][static_cast<std::size_t>(col - 4)];
+        if (xlsx::has_value(v)) detail.set_value(row, col, v);
+      }
+    }
+    write_result_row(ws, detail, "L", "R");
+    const struct {
+      const char* cell;
+      xlsx::FormulaResult value;
+    } expected[] = {{"F23", std::string(c.f23)},
+                    {"G23", c.g23},
+                    {"I23", std::string(c.i23)},
+                    {"J23", std::string(c.j23)}};
+    for (const auto& e : expected) {
+      const auto* formula = std::get_if<xlsx::Formula>(&at(ws, e.cell));
+      ASSERT_NE(formula, nullptr) << e.cell;
+      ASSERT_NE(formula->cached(), nullptr) << e.cell;
+      EXPECT_EQ(*formula->cached(), e.value) << e.cell;
+    }
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -39,12 +41,46 @@ struct ErrorCode {
   friend bool operator==(const ErrorCode&, const ErrorCode&) = default;
 };
 
-// A formula that the system writes itself, with its leading "=" (for example "=ROW() - 4");
-// the writer stores it as a formula without a cached value. The reader never yields one: it reads
-// a formula cell as its cached value.
-struct Formula {
-  std::string text;
-  friend bool operator==(const Formula&, const Formula&) = default;
+// The value a formula gives, as far as whoever writes the cell knows it: a text or a number.
+using FormulaResult = std::variant<std::string, double>;
+
+// A formula that the system writes itself, with its leading "=" (for example "=ROW() - 4"), and
+// the value it gives when the writer of the cell knows it. The file stores that value as the
+// cell's cached value, which viewers that do not calculate show; applications that calculate
+// replace it. The reader never yields a formula: it reads a formula cell as its cached value.
+// The parts live behind one shared pointer, so that a formula takes no more room in a cell than
+// a text does (a sheet holds millions of cells) and copies of one formula share them.
+class Formula {
+ public:
+  Formula() = default;
+  explicit Formula(std::string text)
+      : parts_(std::make_shared<const Parts>(Parts{std::move(text), std::nullopt})) {}
+  Formula(std::string text, FormulaResult cached)
+      : parts_(std::make_shared<const Parts>(Parts{std::move(text), std::move(cached)})) {}
+
+  const std::string& text() const { return parts_ ? parts_->text : no_text(); }
+  // The cached value; nullptr when the formula has none.
+  const FormulaResult* cached() const {
+    return parts_ && parts_->cached ? &*parts_->cached : nullptr;
+  }
+
+  friend bool operator==(const Formula& a, const Formula& b) {
+    const FormulaResult* ca = a.cached();
+    const FormulaResult* cb = b.cached();
+    return a.text() == b.text() && (ca == nullptr) == (cb == nullptr) &&
+           (ca == nullptr || *ca == *cb);
+  }
+
+ private:
+  struct Parts {
+    std::string text;
+    std::optional<FormulaResult> cached;
+  };
+  static const std::string& no_text() {
+    static const std::string empty;
+    return empty;
+  }
+  std::shared_ptr<const Parts> parts_;
 };
 
 // std::monostate is "no value". An empty std::string is a value (an empty text).
@@ -53,6 +89,10 @@ using CellValue = std::variant<std::monostate, std::string, std::int64_t, double
                                Date, Time, Duration, ErrorCode, Formula>;
 
 inline bool has_value(const CellValue& v) { return !std::holds_alternative<std::monostate>(v); }
+
+// A cell is the value and two 4-byte fields; a value wider than a text would make every cell of a
+// sheet wider.
+static_assert(sizeof(Formula) <= sizeof(std::string));
 
 // One handler per kind for std::visit: std::visit(overloaded{[](const Date&) {...}, ...}, v).
 template <class... Handlers>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 #include "xlsx/writer.h"
 #include "xlsx/writer_styles.h"
@@ -174,6 +175,33 @@ TEST(WriterParts, SheetViewsGeometryLinksAndConditionalFormats) {
   EXPECT_THAT(detail, HasSubstr("<sheetView workbookViewId=\"0\"/>"));
   EXPECT_THAT(detail, HasSubstr("<c r=\"B1\"><f>COUNTIF(data!C5:C8,\"x\")</f></c>"));
   EXPECT_THAT(detail, Not(HasSubstr("<f>not a formula")));
+}
+
+// A formula goes out with its cached value when it has one, so that viewers that do not
+// calculate show the value; a text result is of type str.
+TEST(WriterParts, FormulasCarryTheirCachedValues) {
+  const struct {
+    Formula formula;
+    const char* xml;
+  } cases[] = {
+      {Formula{"=1+1"}, "<c r=\"A1\"><f>1+1</f></c>"},
+      {Formula{"=IF(B1<>0,\"あり\",\"なし\")", std::string("あり")},
+       "<c r=\"A2\" t=\"str\"><f>IF(B1&lt;&gt;0,\"あり\",\"なし\")</f><v>あり</v></c>"},
+      {Formula{"=COUNTIF(C:C,\"x\")", 3.0}, "<c r=\"A3\"><f>COUNTIF(C:C,\"x\")</f><v>3</v></c>"},
+      {Formula{"=0.1+0.2", 0.1 + 0.2}, "<c r=\"A4\"><f>0.1+0.2</f><v>0.30000000000000004</v></c>"},
+      {Formula{"=\"a&b\"", std::string("a&b\r")},
+       "<c r=\"A5\" t=\"str\"><f>\"a&amp;b\"</f><v>a&amp;b_x000D_</v></c>"},
+      {Formula{"=1E308*10", std::numeric_limits<double>::infinity()},
+       "<c r=\"A6\" t=\"e\"><f>1E308*10</f><v>#NUM!</v></c>"},
+      {Formula{"=\"\"", std::string()}, "<c r=\"A7\" t=\"str\"><f>\"\"</f><v></v></c>"},
+  };
+  Workbook book;
+  Worksheet& ws = book.add_sheet("s");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    ws.set_value(static_cast<int>(i) + 1, 1, cases[i].formula);
+  }
+  const std::string sheet = Package(book).part("xl/worksheets/sheet1.xml");
+  for (const auto& c : cases) EXPECT_THAT(sheet, HasSubstr(c.xml));
 }
 
 TEST(WriterParts, PanesFrozenOnOneAxis) {

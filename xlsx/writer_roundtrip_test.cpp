@@ -56,6 +56,10 @@ TEST(WriterRoundTrip, EveryValueKindReadsBack) {
       {"duration", Duration{36LL * 3600 * 1000000 + 500000},
        Duration{36LL * 3600 * 1000000 + 500000}},
       {"formula", Formula{"=1+1"}, CellValue{}},
+      // The reader yields a formula cell's cached value.
+      {"formula with a cached number", Formula{"=1+1", 2.0}, std::int64_t{2}},
+      {"formula with a cached text", Formula{"=\"あり\"", std::string("あり")},
+       std::string("あり")},
   };
   Workbook book;
   Worksheet& ws = book.add_sheet("values");

@@ -156,13 +156,7 @@ class CellWriter {
                      append_text(buf_, e.code);
                      buf_ += "</v></c>";
                    },
-                   [&](const Formula& formula) {
-                     std::string_view f = formula.text;
-                     if (!f.empty() && f.front() == '=') f.remove_prefix(1);
-                     buf_ += "><f>";
-                     append_text(buf_, f);
-                     buf_ += "</f></c>";
-                   },
+                   [&](const Formula& f) { formula(f); },
                },
                v);
     if (++since_progress_ == kProgressStep) {
@@ -204,6 +198,35 @@ class CellWriter {
     buf_ += "><v>";
     append_double(buf_, d);
     buf_ += "</v></c>";
+  }
+
+  // A formula, with its cached value when it has one: a text (type str), a number, or #NUM!
+  // for a number that is not finite.
+  void formula(const Formula& formula) {
+    std::string_view f = formula.text();
+    if (!f.empty() && f.front() == '=') f.remove_prefix(1);
+    const FormulaResult* cached = formula.cached();
+    const std::string* text = cached != nullptr ? std::get_if<std::string>(cached) : nullptr;
+    const double* number = cached != nullptr ? std::get_if<double>(cached) : nullptr;
+    if (text != nullptr) buf_ += " t=\"str\"";
+    if (number != nullptr && !std::isfinite(*number)) buf_ += " t=\"e\"";
+    buf_ += "><f>";
+    append_text(buf_, f);
+    buf_ += "</f>";
+    if (text != nullptr) {
+      buf_ += "<v>";
+      append_text(buf_, std::string_view(*text).substr(0, cell_text_length(*text)));
+      buf_ += "</v>";
+    } else if (number != nullptr) {
+      buf_ += "<v>";
+      if (std::isfinite(*number)) {
+        append_double(buf_, *number);
+      } else {
+        buf_ += "#NUM!";
+      }
+      buf_ += "</v>";
+    }
+    buf_ += "</c>";
   }
 
   const std::string& column(int col) {

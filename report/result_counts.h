@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "xlsx/worksheet.h"
+
+namespace report {
+
+// What the summary's result formulas compute over a detail sheet, counted from the sheet as
+// built, so that the report can carry the results for viewers that do not calculate.
+struct ResultCounts {
+  std::int64_t flagged = 0;   // cells of column F holding the text "x": COUNTIF(F:F, "x")
+  std::int64_t checked1 = 0;  // flagged rows whose column D holds a value other than ""
+  std::int64_t checked2 = 0;  // flagged rows whose column E holds a value other than ""
+};
+
+// Compares texts as the applications' "=" and COUNTIF do: "X" counts as "x".
+ResultCounts count_results(const xlsx::Worksheet& detail);
+
+}  // namespace report
