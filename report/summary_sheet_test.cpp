@@ -245,7 +245,6 @@ TEST(ResultRow, CachedValuesAreWhatTheFormulasGive) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    reset_process_state();
     xlsx::Workbook wb;
     xlsx::Worksheet& ws = wb.add_sheet("velmora");
     xlsx::Worksheet& detail = wb.add_sheet("詳細シート");

@@ -10,7 +10,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev libqt6test6 xvfb xauth fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
-  libreoffice-calc-nogui
+  libreoffice-calc-nogui gnumeric
   libxml2-utils unzip python3 bsdutils
   dpkg-dev file help2man man-db desktop-file-utils
 )

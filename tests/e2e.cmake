@@ -3,13 +3,13 @@ add_library(e2e_support STATIC program_run.cpp e2e_fixtures.cpp package_part.cpp
 target_include_directories(e2e_support PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(e2e_support PUBLIC xlsx PkgConfig::LIBZIP GTest::gtest)
 
-foreach(name e2e_report_test e2e_command_line_test e2e_script_options_test e2e_soffice_test
+foreach(name e2e_report_test e2e_command_line_test e2e_script_options_test e2e_clients_test
              e2e_two_books_test)
   velmora_test(${name} SOURCES ${name}.cpp LIBS e2e_support)
   # The program under test, by its build path; the tests run it as a user would.
   target_compile_definitions(${name} PRIVATE VELMORA_PROGRAM="$<TARGET_FILE:velmora>")
   add_dependencies(${name} velmora)
 endforeach()
-target_link_libraries(e2e_soffice_test PRIVATE test_soffice)
-target_link_libraries(e2e_two_books_test PRIVATE test_soffice)
+target_link_libraries(e2e_clients_test PRIVATE test_clients)
+target_link_libraries(e2e_two_books_test PRIVATE test_clients)
 target_link_libraries(e2e_script_options_test PRIVATE nlohmann_json::nlohmann_json)

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tests/e2e_fixtures.h"
 #include "tests/package_part.h"
 #include "tests/program_run.h"
+#include "tests/support/gnumeric.h"
 #include "tests/support/soffice.h"
 #include "xlsx/color_resolution.h"
 #include "xlsx/color_tint.h"
@@ -168,7 +170,7 @@ void save_books_with_shared_titles(const fs::path& dir) {
   e2e::save(right, dir / "new.xlsx");
 }
 
-std::string cell(const soffice::CsvRows& rows, std::size_t row, std::size_t col) {
+std::string cell(const clients::CsvRows& rows, std::size_t row, std::size_t col) {
   if (row == 0 || row > rows.size() || col == 0 || col > rows[row - 1].size()) return "";
   return rows[row - 1][col - 1];
 }
@@ -203,15 +205,40 @@ TEST(TwoBooks, AllSheetsComparesEachSharedTitleOnItsOwnDetailSheet) {
   EXPECT_EQ(summary.value(43, 2), xlsx::CellValue{"　・(L) OnlyL"});
   EXPECT_EQ(summary.value(44, 2), xlsx::CellValue{"　・(R) OnlyR"});
 
-  if (!soffice::installed()) GTEST_SKIP() << soffice::kNotInstalled;
-  const auto sheets = soffice::sheets_as_csv(dir / "r.xlsx");
-  const auto& computed = sheets.at("velmora");
-  EXPECT_EQ(cell(computed, 23, 7), "3");
-  EXPECT_EQ(cell(computed, 23, 6), "あり");
-  EXPECT_EQ(cell(computed, 23, 9), "NG");
-  EXPECT_EQ(cell(computed, 24, 7), "0");
-  EXPECT_EQ(cell(computed, 24, 6), "なし");
-  EXPECT_EQ(cell(computed, 24, 10), "OK");
+  // Each result row reads its own detail sheet: the values cached in the file, which viewers
+  // that do not calculate show, and the values the applications compute.
+  const struct {
+    int row;
+    const char* f;
+    std::int64_t g;
+    const char* ij;
+  } results[] = {{23, "あり", 3, "NG"}, {24, "なし", 0, "OK"}};
+  for (const auto& r : results) {
+    EXPECT_EQ(summary.value(r.row, 6), xlsx::CellValue{std::string(r.f)}) << r.row;
+    EXPECT_EQ(summary.value(r.row, 7), xlsx::CellValue{r.g}) << r.row;
+    EXPECT_EQ(summary.value(r.row, 9), xlsx::CellValue{std::string(r.ij)}) << r.row;
+    EXPECT_EQ(summary.value(r.row, 10), xlsx::CellValue{std::string(r.ij)}) << r.row;
+  }
+  const auto expect_computed = [&](const std::map<std::string, clients::CsvRows>& sheets) {
+    ASSERT_TRUE(sheets.contains("velmora"));
+    const auto& computed = sheets.at("velmora");
+    for (const auto& r : results) {
+      EXPECT_EQ(cell(computed, r.row, 6), r.f) << r.row;
+      EXPECT_EQ(cell(computed, r.row, 7), std::to_string(r.g)) << r.row;
+      EXPECT_EQ(cell(computed, r.row, 9), r.ij) << r.row;
+      EXPECT_EQ(cell(computed, r.row, 10), r.ij) << r.row;
+    }
+  };
+  if (soffice::installed()) {
+    SCOPED_TRACE("LibreOffice");
+    expect_computed(soffice::sheets_as_csv(dir / "r.xlsx"));
+  }
+  if (gnumeric::installed()) {
+    SCOPED_TRACE("Gnumeric");
+    const gnumeric::Converted converted = gnumeric::sheets_as_csv(dir / "r.xlsx");
+    EXPECT_TRUE(converted.complaints.empty()) << ::testing::PrintToString(converted.complaints);
+    expect_computed(converted.sheets);
+  }
   fs::remove_all(dir);
 }
 

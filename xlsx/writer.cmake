@@ -23,7 +23,7 @@ endif()
 
 if(BUILD_TESTING)
   velmora_test(xlsx_writer_client_test SOURCES writer_client_test.cpp
-               LIBS xlsx_writer test_soffice)
+               LIBS xlsx_writer test_clients)
   velmora_test(xlsx_writer_roundtrip_test SOURCES writer_roundtrip_test.cpp
                LIBS xlsx_writer xlsx_reader xlsx_test_support)
   velmora_test(xlsx_writer_save_test SOURCES writer_save_test.cpp LIBS xlsx_writer xlsx_reader)

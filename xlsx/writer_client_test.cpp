@@ -1,11 +1,14 @@
-// Written workbooks against the file format's schemas and a real spreadsheet application.
+// Written workbooks against the file format's schemas and real spreadsheet applications.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "tests/support/gnumeric.h"
 #include "tests/support/soffice.h"
 #include "xlsx/writer.h"
 #include "xlsx/writer_test_workbook.h"
@@ -20,9 +23,11 @@ constexpr const char* kValidator = "../shared/ooxml-xsd/validate-xlsx.sh";
 class WrittenFile : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Parameterised tests are named "Test/Parameter": one folder all the same.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     dir_ = fs::temp_directory_path() /
-           ("velmora-writer-client-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("velmora-writer-client-" + std::to_string(::getpid()) + "-" + name);
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -84,27 +89,91 @@ TEST_F(WrittenFile, EveryPartIsValidAgainstTheSchemas) {
   EXPECT_EQ(validate(save(book, "valid.xlsx"), output), 0) << output;
 }
 
-// LibreOffice opens the report-like workbook, computes the formulas over the other sheet and
-// shows the texts and values as written.
-TEST_F(WrittenFile, LibreOfficeComputesTheFormulas) {
-  if (!soffice::installed()) GTEST_SKIP() << soffice::kNotInstalled;
-  const fs::path file = save(writer_test::report_like_workbook(), "client.xlsx");
-  const auto sheets = soffice::sheets_as_csv(file);
+// The spreadsheet applications the tests open written files with: each gives the values of
+// every sheet as it displays them, formulas computed.
+struct Client {
+  const char* name;
+  bool (*installed)();
+  std::map<std::string, clients::CsvRows> (*open)(const fs::path&);
+};
+
+void PrintTo(const Client& client, std::ostream* os) { *os << client.name; }
+
+std::map<std::string, clients::CsvRows> open_in_libreoffice(const fs::path& file) {
+  return soffice::sheets_as_csv(file);
+}
+
+std::map<std::string, clients::CsvRows> open_in_gnumeric(const fs::path& file) {
+  gnumeric::Converted converted = gnumeric::sheets_as_csv(file);
+  EXPECT_TRUE(converted.complaints.empty()) << ::testing::PrintToString(converted.complaints);
+  return std::move(converted.sheets);
+}
+
+const Client kClients[] = {{"LibreOffice", soffice::installed, open_in_libreoffice},
+                           {"Gnumeric", gnumeric::installed, open_in_gnumeric}};
+
+class InClient : public WrittenFile, public ::testing::WithParamInterface<Client> {
+ protected:
+  void SetUp() override {
+    WrittenFile::SetUp();
+    if (!GetParam().installed()) GTEST_SKIP() << GetParam().name << " not installed";
+  }
+  std::map<std::string, clients::CsvRows> open(const fs::path& file) {
+    return GetParam().open(file);
+  }
+};
+
+// The report-like workbook opens, its formulas are computed over the other sheet, and texts and
+// values show as written. A cached value that is wrong on purpose is replaced by the computed
+// one: the applications calculate, they do not echo the file.
+TEST_P(InClient, ComputesTheFormulas) {
+  Workbook book = writer_test::report_like_workbook();
+  book.sheet(1).set_value(5, 2, Formula{"=B1*2", 999.0});
+  book.sheet(1).set_value(6, 2, Formula{"=IF(B1>=3,\"多い\",\"少ない\")", std::string("wrong")});
+  const auto sheets = open(save(book, "client.xlsx"));
   ASSERT_TRUE(sheets.count("data")) << "sheets: " << sheets.size();
   ASSERT_TRUE(sheets.count(writer_test::kDetail));
-  const soffice::CsvRows& data = sheets.at("data");
+  const clients::CsvRows& data = sheets.at("data");
   ASSERT_GE(data.size(), 8u);
   EXPECT_EQ(data[0][0], "比較結果");
   EXPECT_EQ(data[3][1], "名前");
   EXPECT_EQ(data[5][1], "い");
   EXPECT_EQ(data[7][0], "4");
-  const soffice::CsvRows& detail = sheets.at(writer_test::kDetail);
-  ASSERT_GE(detail.size(), 4u);
+  const clients::CsvRows& detail = sheets.at(writer_test::kDetail);
+  ASSERT_GE(detail.size(), 6u);
   EXPECT_EQ(detail[0][1], "3");       // COUNTIF of "x"
   EXPECT_EQ(detail[1][1], "8");       // 1 + 3 + 4
   EXPECT_EQ(detail[2][1], "要確認");  // IF with Japanese texts
   EXPECT_EQ(detail[3][0], "=not a formula");
+  EXPECT_EQ(detail[4][1], "6");
+  EXPECT_EQ(detail[5][1], "多い");
 }
+
+// Built-in ids that workbooks redefine (a currency, a long date) show with the workbook's own
+// code, not with the application's built-in format.
+TEST_P(InClient, RedefinedBuiltInFormatsShowTheirOwnCode) {
+  Workbook book;
+  Worksheet& ws = book.add_sheet("formats");
+  ws.set_value(1, 1, 44.99);
+  ws.set_number_format(1, 1, NumberFormat{8, "\"£\"#,##0.00"});
+  ws.set_value(1, 2, DateTime{2015, 10, 16});
+  ws.set_number_format(1, 2, NumberFormat{59, "mmmm d, yyyy"});
+  ws.set_value(1, 3, 0.5);
+  ws.set_number_format(1, 3, NumberFormat{10, "0.00%"});
+  const auto sheets = open(save(book, "formats.xlsx"));
+  ASSERT_TRUE(sheets.count("formats"));
+  const clients::CsvRows& rows = sheets.at("formats");
+  ASSERT_FALSE(rows.empty());
+  ASSERT_GE(rows[0].size(), 3u);
+  EXPECT_EQ(rows[0][0], "£44.99");
+  EXPECT_EQ(rows[0][1], "October 16, 2015");
+  EXPECT_EQ(rows[0][2], "50.00%");
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, InClient, ::testing::ValuesIn(kClients),
+                         [](const ::testing::TestParamInfo<Client>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace xlsx

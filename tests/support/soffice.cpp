@@ -1,98 +1,35 @@
 #include "tests/support/soffice.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace soffice {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary folder removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "velmora-soffice-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw Error("cannot create a temporary folder");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// Runs argv with stdout and stderr sent to `log`, killing its process group after `limit`.
-// Returns the exit status.
-int run(const std::vector<std::string>& args, const fs::path& log, std::chrono::seconds limit) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) throw Error("cannot start soffice: fork failed");
-  if (pid == 0) {
-    setpgid(0, 0);
-    if (FILE* f = std::freopen(log.c_str(), "w", stdout)) dup2(fileno(f), STDERR_FILENO);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  setpgid(pid, pid);
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int status = 0;
-  while (true) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0) throw Error("cannot wait for soffice");
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      throw Error("soffice did not finish within " + std::to_string(limit.count()) + " s");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  // soffice may leave helper processes behind in its group.
-  kill(-pid, SIGKILL);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+// A user profile whose only setting is "recalculate Excel 2007 and newer files always".
+void write_profile(const fs::path& profile) {
+  fs::create_directories(profile / "user");
+  std::ofstream(profile / "user" / "registrymodifications.xcu")
+      << R"(<?xml version="1.0" encoding="UTF-8"?>)"
+      << R"(<oor:items xmlns:oor="http://openoffice.org/2001/registry")"
+      << R"( xmlns:xs="http://www.w3.org/2001/XMLSchema")"
+      << R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)"
+      << R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load">)"
+      << R"(<prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>)"
+      << "</oor:items>\n";
 }
 
 }  // namespace
 
-bool installed() {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::stringstream dirs(path);
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (dir.empty()) continue;
-    if (access((fs::path(dir) / "soffice").c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
+bool installed() { return clients::on_path("soffice"); }
 
 std::map<std::string, CsvRows> sheets_as_csv(const fs::path& xlsx, std::chrono::seconds limit) {
   if (!installed()) throw Error(kNotInstalled);
-  TempDir tmp;
+  clients::TempDir tmp("soffice");
   const fs::path out = tmp.path() / "out";
   fs::create_directory(out);
+  write_profile(tmp.path() / "profile");
   // A copy with a plain name, so the CSV files are named "book-<sheet>.csv".
   const fs::path input = tmp.path() / "book.xlsx";
   fs::copy_file(xlsx, input);
@@ -101,69 +38,16 @@ std::map<std::string, CsvRows> sheets_as_csv(const fs::path& xlsx, std::chrono::
       "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1";
   const fs::path log = tmp.path() / "soffice.log";
   const int status =
-      run({"soffice", "-env:UserInstallation=file://" + (tmp.path() / "profile").string(),
-           "--headless", "--norestore", "--nolockcheck", "--convert-to", filter, "--outdir",
-           out.string(), input.string()},
-          log, limit);
-  std::map<std::string, CsvRows> sheets;
-  for (const auto& entry : fs::directory_iterator(out)) {
-    const std::string name = entry.path().filename().string();
-    const std::string prefix = "book-";
-    if (name.size() < prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-        entry.path().extension() != ".csv") {
-      continue;
-    }
-    sheets[name.substr(prefix.size(), name.size() - prefix.size() - 4)] =
-        parse_csv(read_all(entry.path()));
-  }
+      clients::run({"soffice", "-env:UserInstallation=file://" + (tmp.path() / "profile").string(),
+                    "--headless", "--norestore", "--nolockcheck", "--convert-to", filter,
+                    "--outdir", out.string(), input.string()},
+                   log, limit);
+  std::map<std::string, CsvRows> sheets = clients::sheets_in(out, "book-");
   if (sheets.empty()) {
     throw Error("soffice wrote no CSV for " + xlsx.string() + " (exit status " +
-                std::to_string(status) + "): " + read_all(log));
+                std::to_string(status) + "): " + clients::read_all(log));
   }
   return sheets;
-}
-
-CsvRows parse_csv(const std::string& text) {
-  CsvRows rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool quoted = false;
-  bool any = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    any = true;
-    if (quoted) {
-      if (c == '"') {
-        if (i + 1 < text.size() && text[i + 1] == '"') {
-          field += '"';
-          ++i;
-        } else {
-          quoted = false;
-        }
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      row.push_back(std::move(field));
-      field.clear();
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      row.push_back(std::move(field));
-      field.clear();
-      rows.push_back(std::move(row));
-      row.clear();
-      any = false;
-    } else {
-      field += c;
-    }
-  }
-  if (any) {
-    row.push_back(std::move(field));
-    rows.push_back(std::move(row));
-  }
-  return rows;
 }
 
 }  // namespace soffice
