@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <variant>
@@ -12,6 +13,7 @@
 #include "tests/program_run.h"
 #include "xlsx/cell_ref.h"
 #include "xlsx/reader.h"
+#include "xlsx/test_support/zip_parts.h"
 
 namespace {
 
@@ -385,6 +387,91 @@ TEST(ReportTargetColumns, FlagPartDecidesTheFlag) {
     EXPECT_TRUE(footer->ends_with(note)) << *footer;
     fs::remove_all(run.dir);
   }
+}
+
+// A workbook as some producers write it, which the applications open: each cell in a row element
+// of its own, a very hidden sheet without a part, a number beyond a double, a style index past
+// the cell formats, and a cell format that repeats the default one under another index.
+std::string forgiven_workbook() {
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const auto sheet = [&](const std::string& rows) {
+    return "<worksheet xmlns=\"" + main + "\"><sheetData>" + rows + "</sheetData></worksheet>";
+  };
+  const auto text = [](const char* ref, const char* s, const char* style) {
+    return std::string("<c r=\"") + ref + "\" t=\"inlineStr\"" + style + "><is><t>" + s +
+           "</t></is></c>";
+  };
+  const std::string left =
+      sheet("<row r=\"1\">" + text("A1", "k1", "") + "</row><row r=\"1\">" +
+            text("B1", "same", " s=\"1\"") + "</row><row r=\"2\">" + text("A2", "k2", "") +
+            "</row><row r=\"2\"><c r=\"B2\"><v>1e309</v></c></row>");
+  const std::string right =
+      sheet("<row r=\"1\">" + text("A1", "k1", "") + text("B1", "same", " s=\"1\"") +
+            "</row><row r=\"2\">" + text("A2", "k2", "") + text("B2", "x", " s=\"7\"") + "</row>");
+  const std::string styles =
+      "<styleSheet xmlns=\"" + main +
+      "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"MS PGothic\"/></font></fonts>"
+      "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+      "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+      "<borders count=\"1\"><border/></borders><cellXfs count=\"2\">"
+      "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+      "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyFont=\"1\"/>"
+      "</cellXfs></styleSheet>";
+  const std::string workbook =
+      "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+      "\"><sheets><sheet name=\"L\" sheetId=\"1\" r:id=\"rId1\"/>"
+      "<sheet name=\"Macros\" sheetId=\"3\" r:id=\"\" state=\"veryHidden\"/>"
+      "<sheet name=\"R\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
+  const std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"" +
+      rel +
+      "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+      "<Relationship Id=\"rId2\" Type=\"" +
+      rel +
+      "/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+      "<Relationship Id=\"rId3\" Type=\"" +
+      rel +
+      "/styles\" Target=\"styles.xml\"/>"
+      "</Relationships>";
+  return xlsx::zip_parts(xlsx::one_sheet_parts("", {{"xl/workbook.xml", workbook},
+                                                    {"xl/_rels/workbook.xml.rels", rels},
+                                                    {"xl/worksheets/sheet1.xml", left},
+                                                    {"xl/worksheets/sheet2.xml", right},
+                                                    {"xl/styles.xml", styles}}));
+}
+
+TEST(ReportOfAForgivenWorkbook, OpensAsTheApplicationsOpenIt) {
+  const fs::path dir = e2e::fresh_folder("forgiven");
+  {
+    std::ofstream out(dir / "book.xlsx", std::ios::binary);
+    const std::string bytes = forgiven_workbook();
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const auto result =
+      e2e::run_program(VELMORA_PROGRAM, {"book.xlsx", "L", "R", "-o", "report.xlsx"}, dir, dir);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const xlsx::Workbook wb = xlsx::read_workbook(dir / "report.xlsx");
+  const xlsx::Worksheet& d = wb.sheet(1);
+  // Left block from O, right block from R (two source columns each).
+  expect_cells(d, {{"O5", t("k1")},
+                   {"P5", t("same")},
+                   {"O6", t("k2")},
+                   {"P6", CellValue(xlsx::ErrorCode{"#NUM!"})},  // infinity
+                   {"S6", t("x")},
+                   {"F5", t("")},
+                   {"F6", t("x")}});
+  // Formatted as the default, the copied cells stand unstyled beside their neighbours.
+  for (const char* ref : {"P5", "S5", "S6"}) {
+    const auto at = xlsx::parse_cell_ref(ref);
+    EXPECT_FALSE(d.has_style(at.row, at.col)) << ref;
+  }
+  // The very hidden sheet without a part is the one thing that cannot be had.
+  const auto hidden = e2e::run_program(VELMORA_PROGRAM, {"book.xlsx", "L", "Macros"}, dir, dir);
+  EXPECT_EQ(hidden.status, 1);
+  EXPECT_EQ(hidden.err, "e: 指定されたシートが存在しませんでした\n");
+  fs::remove_all(dir);
 }
 
 }  // namespace
