@@ -297,15 +297,17 @@ TEST_F(WindowSession, RightBookListsItsOwnSheetsUntilCleared) {
   EXPECT_EQ(items(root_->dp2()), right_titles_);
   EXPECT_EQ(root_->dp2().currentText(), "右2");
 
-  // A right file that is no workbook: its path kept, the right list emptied, one log line.
+  // A right file that is no workbook: its path kept, the right list emptied, logged with the
+  // reason.
   browse_right("/right/notes.txt");
   EXPECT_EQ(root_->entry3().text(), "/right/notes.txt");
   EXPECT_EQ(right_states(), right_book);
   EXPECT_EQ(root_->dp2().count(), 0);
   EXPECT_EQ(root_->dp2().currentText(), "");
   EXPECT_EQ(items(root_->dp1()), titles_);
-  EXPECT_EQ(log_, std::vector<std::string>{
-                      "e, 指定されたファイル（/right/notes.txt）が開けませんでした"});
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"e, 指定されたファイル（/right/notes.txt）が開けませんでした",
+                                      "e, /right/notes.txt: not a workbook"}));
 
   root_->all_sheets_box().click();
   root_->button4().click();  // Clear: both lists from the first workbook again, box unchecked
