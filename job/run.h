@@ -54,7 +54,7 @@ struct RunResult {
   std::vector<report::PairSummary> pairs;  // empty unless the report was saved
   // Why an input workbook could not be opened, in the reader's words on one line (encrypted, not
   // a zip package, a corrupt part and its line); empty when the books opened.
-  std::string open_failure;
+  std::string open_failure = {};
 
   bool failed() const { return text.starts_with("e: "); }
   // Whether any detail row of the report is flagged "x".

@@ -74,7 +74,8 @@ TEST_F(ScriptOptions, StatusOutputAndFilesForEveryOutcome) {
     const char* name;
     std::vector<std::string> args;
     Outcome outcome;
-    std::string err;  // standard error of a failed run or part of the parser's message
+    std::string err;          // standard error of a failed run or part of the parser's message
+    std::string reason = {};  // the reader's reason, on the line after a failed run's error text
   };
   const Comparison comparisons[] = {
       {"identical sheets", {"book.xlsx", "L", "L", "-o", "out.xlsx"}, Outcome::same, ""},
@@ -82,7 +83,8 @@ TEST_F(ScriptOptions, StatusOutputAndFilesForEveryOutcome) {
       {"missing file",
        {"missing.xlsx", "L", "R", "-o", "out.xlsx"},
        Outcome::failed,
-       "e: 指定されたファイルを開けませんでした"},
+       "e: 指定されたファイルを開けませんでした",
+       "missing.xlsx: cannot open: No such file or directory"},
       {"missing sheet",
        {"book.xlsx", "L", "nope", "-o", "out.xlsx"},
        Outcome::failed,
@@ -132,7 +134,8 @@ TEST_F(ScriptOptions, StatusOutputAndFilesForEveryOutcome) {
       if (c.outcome == Outcome::usage) {
         EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
       } else {
-        EXPECT_EQ(result.err, c.err.empty() ? "" : c.err + "\n");
+        EXPECT_EQ(result.err,
+                  (c.err.empty() ? "" : c.err + "\n") + (c.reason.empty() ? "" : c.reason + "\n"));
       }
       EXPECT_EQ(fs::exists(dir_ / "out.xlsx"), saved);
       EXPECT_EQ(fs::exists(dir_ / "velmora.log"), ran);
