@@ -5,7 +5,7 @@
 #include "window/main_window.h"
 
 int main(int argc, char** argv) {
-  job::restart_with_huge_heap_pages(argv);
+  job::prepare_heap();
   if (argc <= 1) {
     job::dlog("-, --- start");
     return window::velmora_gui(argc, argv);

@@ -1,13 +1,17 @@
 // The whole program on a large workbook: 100 000 rows of 20 columns per side, 2% of the rows
 // changed, inserted or deleted, default threshold. EndToEnd runs the built velmora program as a
 // user would and reports its peak memory; Stages splits one run into read, row texts,
-// alignment, detail rows and save. Goal: the whole run under 3 s.
+// alignment, detail rows and save. AgainstFloor does the same on a workbook written as other
+// producers write them (bench/foreign_workbook.h) and measures, in turn with each run, the floor
+// of reading it: inflating and parsing its two sheets with expat and no handlers. Goals: the
+// whole run at most 1.0x the floor, peak memory at most 3x the two sheets' XML.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -16,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/foreign_workbook.h"
+#include "bench/xml_floor.h"
 #include "matching/alignment.h"
 #include "matching/fast_align.h"
 #include "matching/row_text.h"
@@ -117,6 +123,55 @@ void BM_EndToEnd(benchmark::State& state) {
   fs::remove(output);
 }
 BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// One run of the program on `input`; its peak resident memory in bytes, or -1 when it failed.
+double run_program(const fs::path& input, const fs::path& output) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(VELMORA_PROGRAM, VELMORA_PROGRAM, input.c_str(), "L", "R", "-o", output.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+void BM_AgainstFloor(benchmark::State& state) {
+  static const bench::ForeignWorkbook book =
+      bench::write_foreign_workbook(fs::temp_directory_path() / "velmora_foreign_bench.xlsx", rows);
+  const fs::path output = fs::temp_directory_path() / "velmora_foreign_bench_report.xlsx";
+  std::vector<double> program, floor, ratio;
+  double peak = 0;
+  for (auto _ : state) {
+    auto t = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(bench::inflate_and_parse(book.path, book.sheet_parts));
+    floor.push_back(seconds_since(t));
+    t = std::chrono::steady_clock::now();
+    const double rss = run_program(book.path, output);
+    program.push_back(seconds_since(t));
+    if (rss < 0) state.SkipWithError("velmora failed");
+    peak = std::max(peak, rss);
+    ratio.push_back(program.back() / floor.back());
+    state.SetIterationTime(program.back());
+  }
+  const double xml = static_cast<double>(book.sheet_xml_bytes);
+  state.counters["program_s"] = median(program);
+  state.counters["floor_s"] = median(floor);
+  state.counters["x_floor"] = median(ratio);
+  state.counters["sheet_xml_MB"] = xml / 1e6;
+  state.counters["peak_rss_MB"] = peak / 1e6;
+  state.counters["x_sheet_xml"] = peak / xml;
+  fs::remove(output);
+}
+BENCHMARK(BM_AgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The same work as one run, stage by stage. Detail rows are the builder's time less the row
 // texts and the alignment that it repeats inside.

@@ -4,7 +4,7 @@
 #include "job/heap_pages.h"
 
 int main(int argc, char** argv) {
-  job::restart_with_huge_heap_pages(argv);
+  job::prepare_heap();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -9,10 +9,16 @@
 //   W3 1 000 rows a side, no two rows alike, threshold 0.5
 //   W4 100 000 rows a side, identical but 50 edits, threshold 0.5
 //   W3 rows shaped alike: 1 000 rows a side of the same shape, none reaching threshold 0.9
-// The plain loop (alg() called step by step) runs once on each for scale.
+//   W5 recalculated figures: 1 000 and 5 000 rows a side of 30 columns of 8-digit numbers, each
+//      right value the left one plus a little, threshold 0.1; every digit is popular in these
+//      240-character texts, so no pair matches a character
+// The plain loop (alg() called step by step) runs once on each for scale. Before the table, W5
+// is timed at both sizes side by side and the growth printed: linear growth is 5x, the plain
+// search's 25x.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +146,23 @@ std::pair<Rows, Rows> unlike_sheets(int rows) {
   return {l1, l2};
 }
 
+// Row texts of a sheet of 8-digit numbers and of its recalculation (each value plus 1 to 99).
+std::pair<Rows, Rows> recalculated_figures(int rows) {
+  std::mt19937 rng(7);
+  Rows l1, l2;
+  for (int r = 0; r < rows; ++r) {
+    std::string left, right;
+    for (int c = 0; c < 30; ++c) {
+      const long v = 10000000 + static_cast<long>(rng() % 89000000);
+      left += std::to_string(v);
+      right += std::to_string(v + 1 + static_cast<long>(rng() % 99));
+    }
+    l1.push_back(left);
+    l2.push_back(right);
+  }
+  return {l1, l2};
+}
+
 struct Workload {
   const char* name;
   Rows l1, l2;
@@ -161,6 +184,10 @@ const std::vector<Workload>& workloads() {
     auto w3s = edited_sheets(2000, 0, 5);
     v.push_back({"W3 rows shaped alike, 0.9", Rows(w3s.first.begin(), w3s.first.begin() + 1000),
                  Rows(w3s.first.begin() + 1000, w3s.first.end()), 0.9});
+    auto w5 = recalculated_figures(1000);
+    v.push_back({"W5 recalculated figures, 1 000 rows", w5.first, w5.second, 0.1});
+    auto w5l = recalculated_figures(5000);
+    v.push_back({"W5 recalculated figures, 5 000 rows", w5l.first, w5l.second, 0.1});
     return v;
   }();
   return w;
@@ -177,7 +204,7 @@ void BM_Align(benchmark::State& state) {
   state.SetLabel(w.name);
   for (auto _ : state) benchmark::DoNotOptimize(matching::align(w.l1, w.l2, w.threshold));
 }
-BENCHMARK(BM_Align)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Align)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
 
 // The loop of alg() calls, visiting every pair: for scale, once.
 void BM_PlainLoop(benchmark::State& state) {
@@ -195,7 +222,29 @@ void BM_PlainLoop(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_PlainLoop)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+double align_seconds(const Workload& w) {
+  const auto start = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(matching::align(w.l1, w.l2, w.threshold));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// W5 at 1 000 and 5 000 rows, in turn, five times: the medians and their ratio.
+void long_digit_rows_growth() {
+  const Workload& small = workloads()[5];
+  const Workload& large = workloads()[6];
+  std::vector<double> s, l;
+  for (int k = 0; k < 5; ++k) {
+    s.push_back(align_seconds(small));
+    l.push_back(align_seconds(large));
+  }
+  std::sort(s.begin(), s.end());
+  std::sort(l.begin(), l.end());
+  std::printf(
+      "recalculated figures: 1 000 rows %.3f ms, 5 000 rows %.3f ms, ratio %.1f (goal <= 8)\n",
+      s[2] * 1e3, l[2] * 1e3, l[2] / s[2]);
+}
 
 std::string hex(const std::string& s) {
   std::string out;
@@ -265,6 +314,7 @@ void compare_with_difflib() {
 
 int main(int argc, char** argv) {
   compare_with_difflib();
+  long_digit_rows_growth();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

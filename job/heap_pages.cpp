@@ -1,67 +1,80 @@
 #include "job/heap_pages.h"
 
-#include <cstdlib>
-#include <string_view>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
 namespace job {
 namespace {
 
-constexpr std::string_view huge_pages = "glibc.malloc.hugetlb";
+constexpr std::size_t mib = std::size_t{1} << 20;
+constexpr std::size_t huge_page = 2 * mib;
 
-// Huge pages for the heap, which grows in 64 MiB steps so that each step is worth backing with
-// them. (One arena for all threads was tried: the two sheet readers then wait on each other.)
-constexpr std::string_view settings[] = {
-    "glibc.malloc.hugetlb=1",
-    "glibc.malloc.top_pad=67108864",
-};
-
-bool names(std::string_view tunables, std::string_view setting) {
-  const std::string_view name = setting.substr(0, setting.find('='));
-  std::size_t start = 0;
-  while (start <= tunables.size()) {
-    std::size_t end = tunables.find(':', start);
-    if (end == std::string_view::npos) end = tunables.size();
-    const std::string_view item = tunables.substr(start, end - start);
-    if (item.substr(0, item.find('=')) == name) return true;
-    start = end + 1;
-  }
-  return false;
+// The setting in brackets, e.g. "madvise" from "always [madvise] never".
+std::string_view chosen(std::string_view setting) {
+  const std::size_t open = setting.find('[');
+  const std::size_t close = setting.find(']', open);
+  if (open == std::string_view::npos || close == std::string_view::npos) return {};
+  return setting.substr(open + 1, close - open - 1);
 }
 
 }  // namespace
 
-std::string huge_page_tunables(const char* current) {
-  const std::string_view user = current != nullptr ? current : "";
-  if (names(user, huge_pages)) return {};
-  std::string value(user);
-  for (std::string_view s : settings) {
-    if (names(user, s)) continue;
-    if (!value.empty()) value += ':';
-    value += s;
-  }
-  return value;
+HeapPlan heap_plan(std::string_view thp_enabled, std::size_t physical_bytes) {
+  HeapPlan plan;
+  // Growing 64 MiB at a time keeps a large comparison from asking the kernel for memory
+  // thousands of times.
+  plan.top_pad = 64 * mib;
+  if (chosen(thp_enabled) != "madvise") return plan;
+  // A quarter of the machine's memory, within 256 MiB and 1 GiB: a comparison rarely needs more
+  // heap, and address space beyond it would only be reserved for nothing.
+  plan.huge_reserve = std::clamp(physical_bytes / 4, 256 * mib, 1024 * mib);
+  plan.huge_reserve -= plan.huge_reserve % huge_page;
+  return plan;
 }
 
-void restart_with_huge_heap_pages(char** argv) {
+void prepare_heap() {
 #if defined(__linux__) && defined(__GLIBC__)
-  const char* user = std::getenv("GLIBC_TUNABLES");
-  const std::string saved = user != nullptr ? user : "";
-  const std::string tunables = huge_page_tunables(user);
-  if (tunables.empty() || argv == nullptr || argv[0] == nullptr) return;
-  if (setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0) return;
-  execv("/proc/self/exe", argv);
-  // The restart failed: carry on with ordinary pages and the user's environment as it was.
-  if (user != nullptr) {
-    setenv("GLIBC_TUNABLES", saved.c_str(), 1);
-  } else {
-    unsetenv("GLIBC_TUNABLES");
+  std::string setting;
+  if (std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled"); in) {
+    std::getline(in, setting);
   }
-#else
-  (void)argv;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::size_t physical =
+      pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) : 0;
+  const HeapPlan plan = heap_plan(setting, physical);
+
+  if (plan.huge_reserve > 0) {
+    // The main heap grows once by the whole reserve, which is then marked for huge pages; the
+    // freed top is kept, not trimmed, so later allocations are carved from it.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(plan.huge_reserve));
+    mallopt(M_TOP_PAD, static_cast<int>(plan.huge_reserve));
+    char* const before = static_cast<char*>(sbrk(0));
+    void* blocks[64] = {};
+    std::size_t used = 0;
+    while (used < std::size(blocks) && static_cast<char*>(sbrk(0)) == before) {
+      blocks[used++] = malloc(64 * 1024);
+    }
+    char* const after = static_cast<char*>(sbrk(0));
+    for (std::size_t k = 0; k < used; ++k) free(blocks[k]);
+    if (after > before) {
+      const auto first =
+          (reinterpret_cast<std::uintptr_t>(before) + huge_page - 1) / huge_page * huge_page;
+      const auto last = reinterpret_cast<std::uintptr_t>(after) / huge_page * huge_page;
+      if (last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+      }
+    }
+  }
+  mallopt(M_TOP_PAD, static_cast<int>(plan.top_pad));
 #endif
 }
 

@@ -1,21 +1,30 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
+#include <string_view>
 
 namespace job {
 
-// Restarts the program once so that glibc backs its heap with transparent huge pages, then
-// returns in the restarted process. A large comparison builds hundreds of megabytes of cells,
-// and where huge pages are given only on request (the "madvise" setting, the Debian default)
-// faulting that memory in 4 KiB pages costs more than the comparison itself. glibc reads the
-// request from GLIBC_TUNABLES at start-up only, hence the restart. Does nothing when the
-// tunables already name the huge-page setting (so it restarts at most once), outside Linux with
-// glibc, and when the restart fails. Call it first thing in main, before any thread starts.
-void restart_with_huge_heap_pages(char** argv);
+// How the program's heap meets transparent huge pages. A large comparison builds hundreds of
+// megabytes of cells, and where huge pages are given only on request (the "madvise" setting, the
+// Debian default) faulting that memory in 4 KiB pages costs more than the comparison itself.
+struct HeapPlan {
+  // Address space the main heap takes at once and asks huge pages for; 0 for none.
+  std::size_t huge_reserve = 0;
+  // How far the heap grows at a time beyond that.
+  std::size_t top_pad = 0;
+};
 
-// The GLIBC_TUNABLES value for the restart, given the value in the environment (nullptr when
-// unset): the settings the program asks for appended to the user's own, leaving out any the user
-// names. Empty when no restart is needed because `current` already names the huge-page setting.
-std::string huge_page_tunables(const char* current);
+// The plan for a kernel whose transparent-huge-page setting reads `thp_enabled` (the text of
+// /sys/kernel/mm/transparent_hugepage/enabled, e.g. "always [madvise] never"; empty when it cannot
+// be read) on a machine with `physical_bytes` of memory. Only "madvise" needs asking: "always"
+// gives huge pages anyway and "never" refuses them. The reserve is address space, not memory:
+// pages are faulted in only as the heap uses them.
+HeapPlan heap_plan(std::string_view thp_enabled, std::size_t physical_bytes);
+
+// Sets up the heap by heap_plan for this machine, inside the process. A small comparison touches
+// only what it uses, so it costs no more than before. Does nothing outside Linux with glibc.
+// Call it first thing in main, before any thread starts.
+void prepare_heap();
 
 }  // namespace job

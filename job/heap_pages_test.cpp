@@ -4,26 +4,29 @@
 
 namespace {
 
-TEST(HugePageTunables, AddsTheSettingsTheUserDoesNotName) {
+TEST(HeapPlan, AsksForHugePagesOnlyWhereTheKernelWaitsToBeAsked) {
+  constexpr std::size_t mib = std::size_t{1} << 20;
+  constexpr std::size_t gib = std::size_t{1} << 30;
   struct Case {
-    const char* current;
-    std::string expected;
+    const char* thp_enabled;
+    std::size_t physical;
+    std::size_t reserve;
   };
-  const std::string ours = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864";
   const Case cases[] = {
-      {nullptr, ours},
-      {"", ours},
-      {"glibc.malloc.check=3", "glibc.malloc.check=3:" + ours},
-      {"glibc.malloc.top_pad=0", "glibc.malloc.top_pad=0:glibc.malloc.hugetlb=1"},
-      // A longer name that starts like one of ours is another setting.
-      {"glibc.malloc.top_pad_x=1", "glibc.malloc.top_pad_x=1:" + ours},
-      // Already restarted, or the user chose: no restart.
-      {ours.c_str(), ""},
-      {"glibc.malloc.hugetlb=0", ""},
-      {"glibc.malloc.check=3:glibc.malloc.hugetlb=2", ""},
+      {"always [madvise] never", 24 * gib, 1024 * mib},          // capped at 1 GiB
+      {"always [madvise] never", 2 * gib, 512 * mib},            // a quarter of the memory
+      {"always [madvise] never", 1 * gib - 1, 256 * mib},        // at least 256 MiB
+      {"always [madvise] never", 0, 256 * mib},                  // memory unknown
+      {"always [madvise] never", 2 * gib + 3 * mib, 512 * mib},  // whole huge pages
+      {"[always] madvise never", 24 * gib, 0},                   // the kernel gives them unasked
+      {"always madvise [never]", 24 * gib, 0},                   // refused anyway
+      {"", 24 * gib, 0},                                         // setting unreadable
+      {"madvise", 24 * gib, 0},                                  // no choice marked
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(job::huge_page_tunables(c.current), c.expected) << (c.current ? c.current : "null");
+    const job::HeapPlan plan = job::heap_plan(c.thp_enabled, c.physical);
+    EXPECT_EQ(plan.huge_reserve, c.reserve) << c.thp_enabled << ", " << c.physical;
+    EXPECT_EQ(plan.top_pad, 64 * mib) << c.thp_enabled;
   }
 }
 

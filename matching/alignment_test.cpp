@@ -278,6 +278,58 @@ TEST(Alignment, FastMatchesPlainLoopOnLongRowsAndLongerSheets) {
   }
 }
 
+// Rows of long numbers, where every digit is popular: such right rows match a left row only
+// through a common beginning. Some rows begin as another does, some carry a rare character, some
+// are shorter than 200 characters; the sheets are long enough for the searches to index the
+// rows without seeds.
+TEST(Alignment, FastMatchesPlainLoopOnRowsOfPopularCharacters) {
+  std::mt19937 rng(31);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto figures = [&] {
+    std::string t;
+    for (int c = pick(18, 40); c > 0; --c) t += std::to_string(pick(10000000, 99999999));
+    return t;
+  };
+  auto variant = [&](const std::string& base, const Rows& others) {
+    std::string t = base;
+    switch (pick(0, 5)) {
+      case 0:  // begins as another row does
+        if (!others.empty()) {
+          const std::string& o =
+              others[static_cast<std::size_t>(pick(0, static_cast<int>(others.size()) - 1))];
+          const std::size_t keep = static_cast<std::size_t>(pick(4, 40));
+          t = o.substr(0, std::min(keep, o.size())) + t.substr(std::min(keep, t.size()));
+        }
+        break;
+      case 1:  // a character that is not popular
+        t.insert(static_cast<std::size_t>(pick(0, static_cast<int>(t.size()))), "x");
+        break;
+      case 2:  // too short for popular characters
+        t.resize(static_cast<std::size_t>(pick(0, 199)));
+        break;
+      default:
+        break;
+    }
+    return t;
+  };
+  const double thresholds[] = {0.02, 0.05, 0.1, 0.3, 0.009};
+  for (int round = 0; round < 60; ++round) {
+    Rows l1, l2;
+    const int rows = pick(20, 70);
+    for (int r = 0; r < rows; ++r) l1.push_back(variant(figures(), l1));
+    for (int r = 0; r < rows + pick(-5, 5); ++r) {
+      l2.push_back(pick(0, 9) == 0 && r < rows ? l1[static_cast<std::size_t>(r)]
+                                               : variant(figures(), l1));
+    }
+    const double threshold = thresholds[round % std::size(thresholds)];
+    const NaiveRun naive = naive_align(l1, l2, threshold);
+    std::vector<int> flags;
+    ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
+        << "round " << round << " threshold " << threshold;
+    ASSERT_EQ(flags, naive.flags) << "round " << round;
+  }
+}
+
 TEST(Alignment, StepsConsumeEveryRowOnceInOrder) {
   SheetMaker maker(99);
   for (int round = 0; round < 2000; ++round) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +13,7 @@
 #include "matching/alignment.h"
 #include "matching/ratio_engine.h"
 #include "matching/row_index.h"
+#include "matching/seedless_rows.h"
 
 // The alignment loop, driven by the same searches as alg() but without visiting every pair:
 // - an equal pair is found through the positions of each distinct text, so the comparison at
@@ -20,7 +22,13 @@
 //   and min(2*R1 - 1, 2*R2) from flag 1, and only the first similar pair in visiting order
 //   matters, so ratios are computed in that order until one reaches the threshold;
 // - a ratio is computed only when its upper bounds reach the threshold: the length bound
-//   2*min(m, n) / (m + n), then bucketed character counts, then the characters both texts share;
+//   2*min(m, n) / (m + n), then bucketed character counts, then the characters both texts
+//   share; then, when the texts share no character that can start a block (the popular-character
+//   rule of the ratio keeps the others from starting one), the ratio is that of their common
+//   prefix;
+// - once the searches have computed as many ratios as there are rows, right rows in which every
+//   character is popular are indexed by how they begin: such a row can only reach the threshold
+//   against texts that begin as it does, so the searches pass over the others (seedless_rows.h);
 // - results for the pairs of an anchor row are kept while the anchor stays, since consecutive
 //   searches usually share one anchor.
 // Row texts are stripped, hashed and interned once; code points are decoded once per row.
@@ -82,6 +90,27 @@ std::size_t shared_characters(const char32_t* x, std::size_t m, const char32_t* 
     }
   }
   return shared;
+}
+
+// Whether two ascending arrays of distinct code points have one in common.
+bool shares_any(const char32_t* x, std::size_t m, const char32_t* y, std::size_t n) {
+  std::size_t i = 0, j = 0;
+  while (i < m && j < n) {
+    if (x[i] < y[j]) {
+      ++i;
+    } else if (y[j] < x[i]) {
+      ++j;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t common_prefix(const char32_t* x, std::size_t m, const char32_t* y, std::size_t n) {
+  std::size_t k = 0;
+  while (k < m && k < n && x[k] == y[k]) ++k;
+  return k;
 }
 
 // Similarity results of one anchor row against rows of the other side, kept while the anchor
@@ -146,14 +175,26 @@ class Aligner {
     if (threshold_ <= 0.0) return decide(a, b, {a, b}, flag_out);
     row_memo_.anchor(a, max2);
     col_memo_.anchor(b, max1);
-    for (long k = 1; k <= length; ++k) {
-      const Pair p = visited(a, b, flg, k);
-      // Every visited pair keeps the left anchor or the right anchor; the next search usually
-      // keeps one of them too and meets the same pairs again.
-      Memo& memo = p.left == a ? row_memo_ : col_memo_;
-      const int other = p.left == a ? p.right : p.left;
-      if (memo.get(other, [&] { return similar(p.left, p.right); })) {
-        return decide(a, b, p, flag_out);
+    // Every visited pair keeps the left anchor (pairs (a, b + t), the first of them (a, b)) or
+    // the right anchor (pairs (a + t, b)). The two streams are walked side by side in visiting
+    // order, each passing over the rows that cannot be similar to its anchor. The next search
+    // usually keeps one anchor too and meets the same pairs again: the memos keep their results.
+    int right = next_right(a, b);
+    int left = next_left(b, a + 1);
+    for (;;) {
+      const long at_right = right < max2 ? visit_number(flg, true, right - b) : length + 1;
+      const long at_left = left < max1 ? visit_number(flg, false, left - a) : length + 1;
+      if (std::min(at_right, at_left) > length) break;
+      if (at_right < at_left) {
+        if (row_memo_.get(right, [&] { return similar(a, right); })) {
+          return decide(a, b, {a, right}, flag_out);
+        }
+        right = next_right(a, right + 1);
+      } else {
+        if (col_memo_.get(left, [&] { return similar(left, b); })) {
+          return decide(a, b, {left, b}, flag_out);
+        }
+        left = next_left(b, left + 1);
       }
     }
     return decide(a, b, {-1, -1}, flag_out);
@@ -168,9 +209,22 @@ class Aligner {
     return {-1, b, flg};
   }
 
+  // The rows a stream visits that may be similar to its anchor: every row until the searches
+  // have computed as many ratios as there are rows, then the rows the index of rows without
+  // seeds leaves.
+  int next_right(int left, int from) {
+    return seedless_ ? seedless_->next_right(left, from) : from;
+  }
+  int next_left(int right, int from) {
+    return seedless_ ? seedless_->next_left(right, from) : from;
+  }
+  void count_ratio() {
+    if (seedless_ || ++ratios_ < rows_.size(kLeft) + rows_.size(kRight)) return;
+    seedless_.emplace(rows_, threshold_);
+  }
+
   bool similar(int left, int right) {
-    // Decoding may grow the pools, so both rows are decoded before any pointer is kept.
-    rows_.decoded(kRight, right);
+    count_ratio();
     const RowIndex::Decoded x = rows_.decoded(kLeft, left);
     const RowIndex::Decoded y = rows_.decoded(kRight, right);
     const std::size_t m = x.length;
@@ -185,6 +239,10 @@ class Aligner {
       return false;
     }
     if (bound(shared_characters(x.sorted, m, y.sorted, n)) < threshold_) return false;
+    // Without a character that can start a block, the one block is the common prefix.
+    if (!shares_any(x.seeds, x.seed_count, y.seeds, y.seed_count)) {
+      return bound(common_prefix(x.cps, m, y.cps, n)) >= threshold_;
+    }
     return bound(engine_.matches(x.cps, m, y.cps, n)) >= threshold_;
   }
 
@@ -193,6 +251,8 @@ class Aligner {
   RatioEngine engine_;
   Memo row_memo_;  // left anchor against right rows
   Memo col_memo_;  // right anchor against left rows
+  long ratios_ = 0;
+  std::optional<SeedlessRows> seedless_;
 };
 
 }  // namespace

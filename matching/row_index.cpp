@@ -79,25 +79,45 @@ int RowIndex::next_equal(int side, std::int32_t id, int from) const {
 RowIndex::Decoded RowIndex::decoded(int side, int row) {
   Side& s = sides_[side];
   std::int32_t& slot_id = s.slot[idx(row)];
-  if (slot_id < 0) {
-    decode_utf8(s.text[idx(row)], scratch_);
-    Slot slot{cps_.size(), scratch_.size(), histograms_.size(), true};
-    cps_.insert(cps_.end(), scratch_.begin(), scratch_.end());
-    std::sort(scratch_.begin(), scratch_.end());
-    sorted_.insert(sorted_.end(), scratch_.begin(), scratch_.end());
-    histograms_.resize(histograms_.size() + kBuckets, 0);
-    std::uint8_t* h = histograms_.data() + slot.histogram;
-    for (char32_t c : scratch_) {
-      std::uint8_t& count = h[bucket_of(c)];
-      if (count == 255) slot.histogram_ok = false;
-      if (slot.histogram_ok) ++count;
-    }
-    slot_id = static_cast<std::int32_t>(slots_.size());
-    slots_.push_back(slot);
+  if (slot_id >= 0) return slots_[static_cast<std::size_t>(slot_id)];
+
+  decode_utf8(s.text[idx(row)], scratch_);
+  const std::size_t n = scratch_.size();
+  char32_t* cps = code_points_.take(n);
+  std::copy(scratch_.begin(), scratch_.end(), cps);
+  std::sort(scratch_.begin(), scratch_.end());
+  char32_t* sorted = code_points_.take(n);
+  std::copy(scratch_.begin(), scratch_.end(), sorted);
+
+  // The popular-character rule of the ratio: in a second text of 200 or more characters, a
+  // character met more than n / 100 + 1 times never starts a block.
+  const std::size_t most = side == kRight && n >= 200 ? n / 100 + 1 : n;
+  std::size_t distinct = 0;
+  for (std::size_t k = 0; k < n; ++k) distinct += k == 0 || scratch_[k] != scratch_[k - 1];
+  char32_t* seeds = code_points_.take(distinct);
+  std::size_t seed_count = 0;
+  for (std::size_t k = 0; k < n;) {
+    std::size_t end = k + 1;
+    while (end < n && scratch_[end] == scratch_[k]) ++end;
+    if (end - k <= most) seeds[seed_count++] = scratch_[k];
+    k = end;
   }
-  const Slot& slot = slots_[static_cast<std::size_t>(slot_id)];
-  return {cps_.data() + slot.offset, sorted_.data() + slot.offset, slot.length,
-          slot.histogram_ok ? histograms_.data() + slot.histogram : nullptr};
+
+  std::uint8_t* histogram = histograms_.take(kBuckets);
+  std::fill(histogram, histogram + kBuckets, 0);
+  bool histogram_ok = true;
+  for (char32_t c : scratch_) {
+    std::uint8_t& count = histogram[bucket_of(c)];
+    if (count == 255) {
+      histogram_ok = false;
+      break;
+    }
+    ++count;
+  }
+
+  slot_id = static_cast<std::int32_t>(slots_.size());
+  slots_.push_back({cps, sorted, n, histogram_ok ? histogram : nullptr, seeds, seed_count});
+  return slots_.back();
 }
 
 }  // namespace matching

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,8 @@ class RowIndex {
   RowIndex(const std::vector<std::string>& l1, const std::vector<std::string>& l2);
 
   int size(int side) const { return static_cast<int>(sides_[side].id.size()); }
+  // A row's text without its trailing white space.
+  std::string_view text(int side, int row) const { return sides_[side].text[idx(row)]; }
   std::int32_t id(int side, int row) const { return sides_[side].id[idx(row)]; }
 
   // The first position at or after `from` on `side` whose text has id `id`, or -1.
@@ -28,13 +32,19 @@ class RowIndex {
 
   // A row's decoded text. `histogram` counts the code points hashed into kBuckets buckets, or
   // is nullptr when a bucket would pass 255; summing the smaller count of each bucket over two
-  // rows bounds the number of characters they share from above.
+  // rows bounds the number of characters they share from above. `seeds` (ascending, distinct)
+  // are the characters that can start a matching block: every character of a left row, and the
+  // characters of a right row that are not popular in it. A left and a right row without a seed
+  // in common match no character at all, and a right row without seeds matches no left row.
   struct Decoded {
     const char32_t* cps;
     const char32_t* sorted;
     std::size_t length;
     const std::uint8_t* histogram;
+    const char32_t* seeds;
+    std::size_t seed_count;
   };
+  // The pointers stay valid while the index lives.
   Decoded decoded(int side, int row);
 
  private:
@@ -43,21 +53,34 @@ class RowIndex {
     std::vector<std::int32_t> id;
     std::vector<std::int32_t> occ_start;  // per id, into occ (size ids + 1)
     std::vector<std::int32_t> occ;        // positions grouped by id, ascending within a group
-    std::vector<std::int32_t> slot;       // per row, its entry in the pools, -1 until decoded
+    std::vector<std::int32_t> slot;       // per row, its entry in slots_, -1 until decoded
   };
-  struct Slot {
-    std::size_t offset;  // into cps_ and sorted_
-    std::size_t length;
-    std::size_t histogram;  // into histograms_
-    bool histogram_ok;
+  // Hands out pieces of large chunks that never move.
+  template <class T>
+  class Pieces {
+   public:
+    T* take(std::size_t n) {
+      if (chunks_.empty() || used_ + n > capacity_) {
+        capacity_ = std::max<std::size_t>(n, 1 << 16);
+        chunks_.push_back(std::make_unique_for_overwrite<T[]>(capacity_));
+        used_ = 0;
+      }
+      T* piece = chunks_.back().get() + used_;
+      used_ += n;
+      return piece;
+    }
+
+   private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
   };
   static std::size_t idx(int row) { return static_cast<std::size_t>(row); }
 
   Side sides_[2];
-  std::vector<Slot> slots_;
-  std::vector<char32_t> cps_;
-  std::vector<char32_t> sorted_;
-  std::vector<std::uint8_t> histograms_;
+  std::vector<Decoded> slots_;
+  Pieces<char32_t> code_points_;
+  Pieces<std::uint8_t> histograms_;
   std::vector<char32_t> scratch_;
 };
 

@@ -142,21 +142,20 @@ enum class Group { none, text, number, datetime, date, time, duration };
 Group group_of(const xlsx::CellValue& v) {
   using xlsx::overloaded;
   return std::visit(
-      overloaded{[](std::monostate) { return Group::none; },
-                 [](const std::string&) { return Group::text; },
-                 [](const xlsx::ErrorCode&) { return Group::text; },
-                 [](const xlsx::Formula&) { return Group::text; },
-                 [](std::int64_t) { return Group::number; }, [](double) { return Group::number; },
-                 [](bool) { return Group::number; },
-                 [](const xlsx::DateTime&) { return Group::datetime; },
-                 [](const xlsx::Date&) { return Group::date; },
-                 [](const xlsx::Time&) { return Group::time; },
-                 [](const xlsx::Duration&) { return Group::duration; }},
+      overloaded{
+          [](std::monostate) { return Group::none; }, [](const xlsx::Text&) { return Group::text; },
+          [](const xlsx::ErrorCode&) { return Group::text; },
+          [](const xlsx::Formula&) { return Group::text; },
+          [](std::int64_t) { return Group::number; }, [](double) { return Group::number; },
+          [](bool) { return Group::number; }, [](const xlsx::DateTime&) { return Group::datetime; },
+          [](const xlsx::Date&) { return Group::date; },
+          [](const xlsx::Time&) { return Group::time; },
+          [](const xlsx::Duration&) { return Group::duration; }},
       v);
 }
 
 std::string_view text_of(const xlsx::CellValue& v) {
-  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  if (const auto* s = std::get_if<xlsx::Text>(&v)) return *s;
   if (const auto* e = std::get_if<xlsx::ErrorCode>(&v)) return e->code;
   return std::get<xlsx::Formula>(v).text();
 }
@@ -182,8 +181,8 @@ void append_text_form(std::string& out, const xlsx::CellValue& v) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
           // No text form; callers decide what an empty cell writes.
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          out.append(x);
+        } else if constexpr (std::is_same_v<T, xlsx::Text>) {
+          out.append(x.view());
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
           append_int(out, x);
         } else if constexpr (std::is_same_v<T, double>) {
@@ -201,7 +200,7 @@ void append_text_form(std::string& out, const xlsx::CellValue& v) {
         } else if constexpr (std::is_same_v<T, xlsx::Duration>) {
           append_duration(out, x.microseconds);
         } else if constexpr (std::is_same_v<T, xlsx::ErrorCode>) {
-          out.append(x.code);
+          out.append(x.code.view());
         } else {
           out.append(x.text());
         }

@@ -12,11 +12,11 @@ namespace {
 constexpr int col_f = 6;  // the x flag
 constexpr int col_h = 8;  // the two-decimal similarity ratio
 
-const std::string* text_at(const xlsx::Worksheet& tws, int row, int col) {
-  return std::get_if<std::string>(&tws.value(row, col));
+const xlsx::Text* text_at(const xlsx::Worksheet& tws, int row, int col) {
+  return std::get_if<xlsx::Text>(&tws.value(row, col));
 }
 
-std::optional<double> number_of(const std::string* text) {
+std::optional<double> number_of(const xlsx::Text* text) {
   if (text == nullptr) return std::nullopt;
   double x = 0;
   const char* end = text->data() + text->size();
@@ -55,7 +55,7 @@ PairSummary summarize_pair(const xlsx::Worksheet& tws, const xlsx::Worksheet& ws
   for (std::size_t k = 0; k < steps.size(); ++k) {
     const matching::Step& step = steps[k];
     const int ridx = first_detail_row + static_cast<int>(k);
-    const std::string* flag = text_at(tws, ridx, col_f);
+    const xlsx::Text* flag = text_at(tws, ridx, col_f);
     const bool x = flag != nullptr && *flag == "x";
     switch (step.kind) {
       case matching::StepKind::pair:

@@ -16,14 +16,14 @@ const xlsx::CellValue* value_in(const xlsx::Row& row, int col) {
 }
 
 bool is_flag(const xlsx::CellValue* v) {
-  const auto* s = v != nullptr ? std::get_if<std::string>(v) : nullptr;
+  const auto* s = v != nullptr ? std::get_if<xlsx::Text>(v) : nullptr;
   return s != nullptr && (*s == "x" || *s == "X");
 }
 
 // "<>""": an empty cell and an empty text equal "", every other value differs.
 bool is_filled(const xlsx::CellValue* v) {
   if (v == nullptr || !xlsx::has_value(*v)) return false;
-  const auto* s = std::get_if<std::string>(v);
+  const auto* s = std::get_if<xlsx::Text>(v);
   return s == nullptr || !s->empty();
 }
 

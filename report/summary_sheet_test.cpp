@@ -116,7 +116,7 @@ TEST_F(SummarySheetTest, EveryCellText) {
   EXPECT_EQ(stored, written + 1);
   EXPECT_EQ(ws.title(), "velmora");
 
-  const std::string footer = std::get<std::string>(at(ws, "B38"));
+  const std::string footer = std::get<xlsx::Text>(at(ws, "B38")).str();
   EXPECT_TRUE(std::regex_match(
       footer, std::regex(R"(Created by velmora v\.1\.05 on \d{4}/\d\d/\d\d \d\d:\d\d:\d\d\. )"
                          R"(It took 1:02:5\.5\d second\. threshold=0\.35\. target_columns=""\.)")))

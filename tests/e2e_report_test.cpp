@@ -35,7 +35,7 @@ bool same_value(const CellValue& actual, const CellValue& expected) {
 
 std::string show(const CellValue& v) {
   if (!xlsx::has_value(v)) return "(no value)";
-  if (const auto* s = std::get_if<std::string>(&v)) return "\"" + *s + "\"";
+  if (const auto* s = std::get_if<xlsx::Text>(&v)) return "\"" + s->str() + "\"";
   if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
   if (const auto* d = std::get_if<double>(&v)) return std::to_string(*d);
   return "(other kind " + std::to_string(v.index()) + ")";
@@ -340,10 +340,10 @@ TEST_F(ReportEndToEnd, SummarySheet) {
        }) {
     EXPECT_EQ(e2e::formula_in(run_->summary_xml, f.ref), f.text) << f.ref;
   }
-  const auto* footer = std::get_if<std::string>(&s.value(38, 2));
+  const auto* footer = std::get_if<xlsx::Text>(&s.value(38, 2));
   ASSERT_NE(footer, nullptr);
   EXPECT_TRUE(std::regex_match(
-      *footer,
+      footer->str(),
       std::regex(R"(Created by velmora v\.1\.05 on \d{4}/\d\d/\d\d \d\d:\d\d:\d\d\. )"
                  R"(It took 0:00:\d+\.\d\d second\. threshold=0\.1\. target_columns=""\.)")))
       << *footer;
@@ -379,12 +379,12 @@ TEST(ReportTargetColumns, FlagPartDecidesTheFlag) {
       expect_cells(d, {{"H6", c.h6}});
     }
     const std::string note = std::string("target_columns=\"") + c.colsstr + "\".";
-    const auto* r1 = std::get_if<std::string>(&d.value(1, 18));
+    const auto* r1 = std::get_if<xlsx::Text>(&d.value(1, 18));
     ASSERT_NE(r1, nullptr);
-    EXPECT_TRUE(r1->ends_with(note)) << *r1;
-    const auto* footer = std::get_if<std::string>(&run.summary().value(38, 2));
+    EXPECT_TRUE(r1->view().ends_with(note)) << *r1;
+    const auto* footer = std::get_if<xlsx::Text>(&run.summary().value(38, 2));
     ASSERT_NE(footer, nullptr);
-    EXPECT_TRUE(footer->ends_with(note)) << *footer;
+    EXPECT_TRUE(footer->view().ends_with(note)) << *footer;
     fs::remove_all(run.dir);
   }
 }

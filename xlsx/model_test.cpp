@@ -42,7 +42,7 @@ TEST(Worksheet, SparseCellsInAnyOrderAndExtent) {
   ws.set_value(5, 1, 1.5);
   EXPECT_EQ(ws.max_row(), 5);
   EXPECT_EQ(ws.max_col(), 7);
-  EXPECT_EQ(std::get<std::string>(ws.value(5, 3)), "x");
+  EXPECT_EQ(std::get<Text>(ws.value(5, 3)), "x");
   EXPECT_EQ(std::get<double>(ws.value(5, 1)), 1.5);
   EXPECT_FALSE(has_value(ws.value(4, 4)));
   EXPECT_EQ(ws.find(4, 4), nullptr);  // reading creates nothing

@@ -8,6 +8,7 @@ add_library(xlsx_reader
   reader_sheet.cpp
   reader_styles.cpp
   reader_values.cpp
+  text_budget.cpp
   xml_reader.cpp
   zip_reader.cpp
 )
@@ -38,4 +39,6 @@ if(BUILD_TESTING)
                LIBS xlsx_reader xlsx_test_support)
   velmora_test(xlsx_plain_xml_scanner_test SOURCES plain_xml_scanner_test.cpp LIBS xlsx_reader)
   velmora_test(xlsx_reader_fixtures_test SOURCES reader_fixtures_test.cpp LIBS xlsx_reader)
+  velmora_test(xlsx_reader_text_budget_test SOURCES reader_text_budget_test.cpp
+               LIBS xlsx_reader xlsx_test_support)
 endif()

@@ -89,13 +89,14 @@ void read_sheets(const SheetContext& context, const std::vector<SheetEntry>& ent
 
 }  // namespace
 
-Workbook read_workbook_from_memory(std::string_view bytes, const std::string& name) {
+Workbook read_workbook_from_memory(std::string_view bytes, const std::string& name,
+                                   const ReadLimits& limits) {
   ZipPackage package(bytes, name);
   WorkbookLayout layout = read_workbook_layout(package);
   Workbook workbook;
   workbook.date1904 = layout.date1904;
   CellFormats formats = read_styles(package, layout.styles_part, workbook);
-  std::vector<std::string> shared = read_shared_strings(package, layout.shared_strings_part);
+  std::vector<Text> shared = read_shared_strings(package, layout.shared_strings_part);
   if (!layout.theme_part.empty() && package.has(layout.theme_part)) {
     workbook.theme_xml = package.read(layout.theme_part);
   }
@@ -103,14 +104,15 @@ Workbook read_workbook_from_memory(std::string_view bytes, const std::string& na
   for (const auto& entry : layout.sheets) {
     workbook.add_sheet(entry.title).set_state(entry.state);
   }
-  SheetContext context{package, shared, formats, layout.date1904};
+  TextBudget budget(limits.cell_text_bytes);
+  SheetContext context{package, shared, formats, budget, layout.date1904};
   read_sheets(context, layout.sheets, workbook);
   return workbook;
 }
 
-Workbook read_workbook(const std::filesystem::path& path) {
+Workbook read_workbook(const std::filesystem::path& path, const ReadLimits& limits) {
   std::string bytes = read_file(path);
-  return read_workbook_from_memory(bytes, path.string());
+  return read_workbook_from_memory(bytes, path.string(), limits);
 }
 
 std::vector<std::string> read_worksheet_titles(const std::filesystem::path& path) {

@@ -10,7 +10,7 @@ namespace {
 
 class SharedStringsHandler : public XmlHandler {
  public:
-  explicit SharedStringsHandler(std::vector<std::string>& out) : out_(out) {}
+  explicit SharedStringsHandler(std::vector<Text>& out) : out_(out) {}
 
   void start(const XmlName& name, const XmlAttrs& attrs) override {
     if (name.ns != XmlNs::main) return;
@@ -32,7 +32,7 @@ class SharedStringsHandler : public XmlHandler {
     if (name.ns != XmlNs::main) return;
     if (name.local == "si") {
       decode_xml_escapes(current_);
-      out_.push_back(std::move(current_));
+      out_.emplace_back(current_);
       current_.clear();
       in_si_ = false;
     } else if (name.local == "rPh") {
@@ -47,7 +47,7 @@ class SharedStringsHandler : public XmlHandler {
   }
 
  private:
-  std::vector<std::string>& out_;
+  std::vector<Text>& out_;
   std::string current_;
   bool in_si_ = false;
   bool in_t_ = false;
@@ -56,8 +56,8 @@ class SharedStringsHandler : public XmlHandler {
 
 }  // namespace
 
-std::vector<std::string> read_shared_strings(const ZipPackage& package, const std::string& part) {
-  std::vector<std::string> out;
+std::vector<Text> read_shared_strings(const ZipPackage& package, const std::string& part) {
+  std::vector<Text> out;
   if (part.empty() || !package.has(part)) return out;
   SharedStringsHandler handler(out);
   XmlReader reader(handler, package.file(), part);

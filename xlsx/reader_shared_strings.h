@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "xlsx/text.h"
 #include "xlsx/zip_reader.h"
 
 namespace xlsx {
 
 // The shared-string table in order: rich-text runs joined into plain text, phonetic runs (rPh)
 // left out, _xHHHH_ escapes decoded. Empty when `part` is empty or missing.
-std::vector<std::string> read_shared_strings(const ZipPackage& package, const std::string& part);
+std::vector<Text> read_shared_strings(const ZipPackage& package, const std::string& part);
 
 }  // namespace xlsx

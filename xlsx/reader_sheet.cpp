@@ -27,7 +27,8 @@ bool is_attr(const char* name, char c) { return name[0] == c && name[1] == '\0';
 
 class SheetHandler : public XmlHandler {
  public:
-  SheetHandler(const SheetContext& context, Worksheet& sheet) : ctx_(context), sheet_(sheet) {}
+  SheetHandler(const SheetContext& context, const std::string& part, Worksheet& sheet)
+      : ctx_(context), part_(part), sheet_(sheet) {}
   void attach(const XmlReader* reader) { reader_ = reader; }
 
   void start(const XmlName& name, const XmlAttrs& attrs) override {
@@ -87,7 +88,28 @@ class SheetHandler : public XmlHandler {
     if (in_v_ || (in_t_ && in_is_)) text_.append(data);
   }
 
+ public:
+  // Charges the text counted since the last charge; fails past the budget.
+  void charge_text() {
+    charged_ += uncharged_;
+    const bool within = ctx_.text_budget.charge(uncharged_);
+    uncharged_ = 0;
+    if (!within) {
+      // Past the budget is past it for the full parser too: no second reading.
+      throw Error(ctx_.package.file() + ": " + part_ + ": the cells' texts come to more than " +
+                  "the reader's limit of " + ctx_.text_budget.limit_text() +
+                  " (a shared string counts once for every cell that shows it)");
+    }
+  }
+  // Takes back the charges of an attempt that is abandoned for a second reading.
+  void refund_text() {
+    ctx_.text_budget.refund(charged_);
+    charged_ = uncharged_ = 0;
+  }
+
  private:
+  static constexpr std::size_t kChargeStep = 1 << 20;
+
   // Without the full parser attached, a fault hands the part over to it, which reports the fault
   // with its line.
   [[noreturn]] void fail(const std::string& message) const {
@@ -223,25 +245,29 @@ class SheetHandler : public XmlHandler {
           fail("shared string index '" + text_ + "' out of range (" +
                std::to_string(ctx_.shared_strings.size()) + " strings)");
         }
-        return ctx_.shared_strings[static_cast<std::size_t>(*i)];
+        // A copy of the table's text shares its storage.
+        const Text& shared = ctx_.shared_strings[static_cast<std::size_t>(*i)];
+        count_text(shared.size());
+        return shared;
       }
       case CellType::inline_text:
         if (!has_is_) return {};
-        decode_xml_escapes(text_);
-        return text_;
+        return own_text();
       case CellType::formula_text:
         if (!has_v_) return {};
-        decode_xml_escapes(text_);
-        return text_;
+        return own_text();
       case CellType::boolean: {
         if (!has_v_) return {};
         auto b = parse_bool(text_);
         if (!b) fail("boolean cell holds '" + text_ + "'");
         return *b;
       }
-      case CellType::error:
+      case CellType::error: {
         if (!has_v_) return {};
-        return ErrorCode{std::string(trim_xml_space(text_))};
+        const std::string_view code = trim_xml_space(text_);
+        count_text(code.size());
+        return ErrorCode{code};
+      }
       case CellType::iso: {
         if (!has_v_) return {};
         auto v = parse_iso_date(text_);
@@ -250,6 +276,18 @@ class SheetHandler : public XmlHandler {
       }
     }
     return {};
+  }
+
+  Text own_text() {
+    decode_xml_escapes(text_);
+    count_text(text_.size());
+    return Text(text_);
+  }
+
+  // Counts in steps, so that the two sheets read side by side seldom meet on the budget.
+  void count_text(std::size_t bytes) {
+    uncharged_ += bytes;
+    if (uncharged_ >= kChargeStep) charge_text();
   }
 
   CellValue number_value() {
@@ -291,6 +329,7 @@ class SheetHandler : public XmlHandler {
   }
 
   const SheetContext& ctx_;
+  const std::string& part_;
   Worksheet& sheet_;
   const XmlReader* reader_ = nullptr;
   int depth_ = 0;
@@ -307,6 +346,8 @@ class SheetHandler : public XmlHandler {
   std::uint32_t format_ = 0;
   CellType type_ = CellType::number;
   std::string text_;
+  std::uint64_t charged_ = 0;
+  std::size_t uncharged_ = 0;
 };
 
 }  // namespace
@@ -316,23 +357,28 @@ void read_sheet(const SheetContext& context, const std::string& part, Worksheet&
   // the full parser. Anything else, every fault included, is read again from the start by the
   // full parser.
   const Worksheet blank = sheet;
-  try {
-    SheetHandler handler(context, sheet);
-    PlainXmlScanner scanner(handler);
-    stream_in_background(context.package, part, [&scanner](const char* data, std::size_t n) {
-      scanner.feed(data, n, false);
-    });
-    scanner.feed("", 0, true);
-    return;
-  } catch (const NotPlainXml&) {
-    sheet = blank;
+  {
+    SheetHandler handler(context, part, sheet);
+    try {
+      PlainXmlScanner scanner(handler);
+      stream_in_background(context.package, part, [&scanner](const char* data, std::size_t n) {
+        scanner.feed(data, n, false);
+      });
+      scanner.feed("", 0, true);
+      handler.charge_text();
+      return;
+    } catch (const NotPlainXml&) {
+      handler.refund_text();
+      sheet = blank;
+    }
   }
-  SheetHandler handler(context, sheet);
+  SheetHandler handler(context, part, sheet);
   XmlReader reader(handler, context.package.file(), part);
   handler.attach(&reader);
   stream_in_background(context.package, part,
                        [&reader](const char* data, std::size_t n) { reader.feed(data, n, false); });
   reader.feed("", 0, true);
+  handler.charge_text();
 }
 
 }  // namespace xlsx

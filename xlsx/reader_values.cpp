@@ -44,13 +44,14 @@ bool digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
 // "hh:mm[:ss[.ffffff]]" from `pos` to the end (an optional trailing "Z").
 bool parse_clock(std::string_view s, std::size_t pos, Time& t) {
   if (!s.empty() && s.back() == 'Z') s.remove_suffix(1);
-  if (!digits(s, pos, 2, t.hour) || pos + 2 >= s.size() || s[pos + 2] != ':' ||
-      !digits(s, pos + 3, 2, t.minute)) {
+  int hour = 0, minute = 0, second = 0, microsecond = 0;
+  if (!digits(s, pos, 2, hour) || pos + 2 >= s.size() || s[pos + 2] != ':' ||
+      !digits(s, pos + 3, 2, minute)) {
     return false;
   }
   pos += 5;
   if (pos < s.size()) {
-    if (s[pos] != ':' || !digits(s, pos + 1, 2, t.second)) return false;
+    if (s[pos] != ':' || !digits(s, pos + 1, 2, second)) return false;
     pos += 3;
     if (pos < s.size()) {
       if (s[pos] != '.' || pos + 1 >= s.size()) return false;
@@ -63,10 +64,12 @@ bool parse_clock(std::string_view s, std::size_t pos, Time& t) {
       }
       long long ms = std::llround(frac * 1000);
       if (ms >= 1000) ms = 999;
-      t.microsecond = static_cast<int>(ms * 1000);
+      microsecond = static_cast<int>(ms * 1000);
     }
   }
-  return t.hour < 24 && t.minute < 60 && t.second < 60;
+  if (hour >= 24 || minute >= 60 || second >= 60) return false;
+  t = Time{hour, minute, second, microsecond};
+  return true;
 }
 
 // A decimal number that std::from_chars refuses as beyond the range of a double: an infinity
@@ -230,20 +233,22 @@ std::optional<CellValue> parse_cell_number(std::string_view text) {
 
 std::optional<CellValue> parse_iso_date(std::string_view s) {
   s = trim_xml_space(s);
-  Date d;
   if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
-    if (!digits(s, 0, 4, d.year) || !digits(s, 5, 2, d.month) || !digits(s, 8, 2, d.day)) {
+    int year = 0, month = 0, day = 0;
+    if (!digits(s, 0, 4, year) || !digits(s, 5, 2, month) || !digits(s, 8, 2, day)) {
       return std::nullopt;
     }
-    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 ||
-        civil_from_days(days_from_civil(d.year, d.month, d.day)).day != d.day) {
+    if (year < 1 || month < 1 || month > 12 || day < 1 ||
+        civil_from_days(days_from_civil(year, month, day)).day != day) {
       return std::nullopt;
     }
-    if (s.size() == 10) return CellValue(d);
+    if (s.size() == 10) return CellValue(Date{year, month, day});
     if (s[10] != 'T' && s[10] != ' ') return std::nullopt;
     Time t;
     if (!parse_clock(s, 11, t)) return std::nullopt;
-    return CellValue(DateTime{d.year, d.month, d.day, t.hour, t.minute, t.second, t.microsecond});
+    return CellValue(DateTime{year, month, day, static_cast<int>(t.hour),
+                              static_cast<int>(t.minute), static_cast<int>(t.second),
+                              static_cast<int>(t.microsecond)});
   }
   Time t;
   if (parse_clock(s, s.starts_with("T") ? 1 : 0, t)) return CellValue(t);

@@ -103,7 +103,9 @@ double date_to_serial(const Date& value, bool date1904) {
 }
 
 double date_time_to_serial(const DateTime& value, bool date1904) {
-  return date_to_serial(Date{value.year, value.month, value.day}, date1904) +
+  return date_to_serial(Date{static_cast<int>(value.year), static_cast<int>(value.month),
+                             static_cast<int>(value.day)},
+                        date1904) +
          day_fraction(value.hour, value.minute, value.second, value.microsecond);
 }
 

@@ -12,13 +12,13 @@
 
 namespace xlsx {
 
-// The value comes first so that the two 4-byte members share the variant's tail: 48 bytes
-// instead of 56, which matters at millions of cells.
+// Three words: sheets and reports hold millions of cells, and every page they fill costs time.
 struct Cell {
   CellValue value;
   int col = 0;
   std::uint32_t style = 0;  // id in the workbook's StyleTable; 0 = no style
 };
+static_assert(sizeof(Cell) == 24, "a cell is its value, its column and its style");
 
 struct Row {
   int index = 0;                 // 1-based row number

@@ -135,7 +135,7 @@ class CellWriter {
     }
     std::visit(overloaded{
                    [&](std::monostate) { buf_ += "/>"; },
-                   [&](const std::string& s) {
+                   [&](const Text& s) {
                      buf_ += " t=\"s\"><v>";
                      append_int(buf_, ctx_.strings.index(s));
                      buf_ += "</v></c>";

@@ -26,7 +26,7 @@ std::string header_text(const CellValue& v) {
     return s;
   }
   if (const auto* b = std::get_if<bool>(&v)) return *b ? "TRUE" : "FALSE";
-  if (const auto* e = std::get_if<ErrorCode>(&v)) return e->code;
+  if (const auto* e = std::get_if<ErrorCode>(&v)) return e->code.str();
   return {};
 }
 
@@ -70,8 +70,8 @@ std::vector<std::string> table_column_names(const Worksheet& ws, const Table&,
   for (int col = range.first_col; col <= range.last_col; ++col) {
     const CellValue& v = ws.value(range.first_row, col);
     std::string name;
-    if (const auto* s = std::get_if<std::string>(&v)) {
-      name = s->substr(0, cell_text_length(*s));
+    if (const auto* s = std::get_if<Text>(&v)) {
+      name = std::string(s->view().substr(0, cell_text_length(*s)));
     } else {
       name = header_text(v);
     }
