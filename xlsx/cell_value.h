@@ -30,8 +30,12 @@ struct DateTime {
   std::uint64_t month : 4, day : 5, hour : 5, minute : 6, second : 6, microsecond : 20;
   // Ordered as the fields are, year first.
   constexpr std::int64_t key() const {
-    const auto rest = static_cast<std::int64_t>(
-        ((((month * 32 + day) * 32 + hour) * 64 + minute) * 64 + second) * 1048576 + microsecond);
+    // Fields narrower than int promote to int: the sum is built in 64 bits from the first one.
+    const std::int64_t rest =
+        ((((static_cast<std::int64_t>(month) * 32 + day) * 32 + hour) * 64 + minute) * 64 +
+         second) *
+            1048576 +
+        microsecond;
     return static_cast<std::int64_t>(year) * (std::int64_t{1} << 46) + rest;
   }
   friend constexpr bool operator==(const DateTime& a, const DateTime& b) {
