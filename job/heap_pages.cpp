@@ -37,6 +37,7 @@ HeapPlan heap_plan(std::string_view thp_enabled, std::size_t physical_bytes) {
   // heap, and address space beyond it would only be reserved for nothing.
   plan.huge_reserve = std::clamp(physical_bytes / 4, 256 * mib, 1024 * mib);
   plan.huge_reserve -= plan.huge_reserve % huge_page;
+  plan.one_heap = true;
   return plan;
 }
 
@@ -52,6 +53,7 @@ void prepare_heap() {
       pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) : 0;
   const HeapPlan plan = heap_plan(setting, physical);
 
+  if (plan.one_heap) mallopt(M_ARENA_MAX, 1);
   if (plan.huge_reserve > 0) {
     // The main heap grows once by the whole reserve, which is then marked for huge pages; the
     // freed top is kept, not trimmed, so later allocations are carved from it.

@@ -13,6 +13,10 @@ struct HeapPlan {
   std::size_t huge_reserve = 0;
   // How far the heap grows at a time beyond that.
   std::size_t top_pad = 0;
+  // Whether every thread allocates from the main heap. Threads otherwise get heaps of their own,
+  // which malloc maps without asking for huge pages; the reader and the detail builders fill
+  // hundreds of megabytes from worker threads.
+  bool one_heap = false;
 };
 
 // The plan for a kernel whose transparent-huge-page setting reads `thp_enabled` (the text of

@@ -11,22 +11,24 @@ TEST(HeapPlan, AsksForHugePagesOnlyWhereTheKernelWaitsToBeAsked) {
     const char* thp_enabled;
     std::size_t physical;
     std::size_t reserve;
+    bool one_heap;
   };
   const Case cases[] = {
-      {"always [madvise] never", 24 * gib, 1024 * mib},          // capped at 1 GiB
-      {"always [madvise] never", 2 * gib, 512 * mib},            // a quarter of the memory
-      {"always [madvise] never", 1 * gib - 1, 256 * mib},        // at least 256 MiB
-      {"always [madvise] never", 0, 256 * mib},                  // memory unknown
-      {"always [madvise] never", 2 * gib + 3 * mib, 512 * mib},  // whole huge pages
-      {"[always] madvise never", 24 * gib, 0},                   // the kernel gives them unasked
-      {"always madvise [never]", 24 * gib, 0},                   // refused anyway
-      {"", 24 * gib, 0},                                         // setting unreadable
-      {"madvise", 24 * gib, 0},                                  // no choice marked
+      {"always [madvise] never", 24 * gib, 1024 * mib, true},          // capped at 1 GiB
+      {"always [madvise] never", 2 * gib, 512 * mib, true},            // a quarter of the memory
+      {"always [madvise] never", 1 * gib - 1, 256 * mib, true},        // at least 256 MiB
+      {"always [madvise] never", 0, 256 * mib, true},                  // memory unknown
+      {"always [madvise] never", 2 * gib + 3 * mib, 512 * mib, true},  // whole huge pages
+      {"[always] madvise never", 24 * gib, 0, false},  // the kernel gives them unasked
+      {"always madvise [never]", 24 * gib, 0, false},  // refused anyway
+      {"", 24 * gib, 0, false},                        // setting unreadable
+      {"madvise", 24 * gib, 0, false},                 // no choice marked
   };
   for (const Case& c : cases) {
     const job::HeapPlan plan = job::heap_plan(c.thp_enabled, c.physical);
     EXPECT_EQ(plan.huge_reserve, c.reserve) << c.thp_enabled << ", " << c.physical;
     EXPECT_EQ(plan.top_pad, 64 * mib) << c.thp_enabled;
+    EXPECT_EQ(plan.one_heap, c.one_heap) << c.thp_enabled;
   }
 }
 

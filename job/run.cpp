@@ -278,6 +278,12 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   report::write_summary_tail(ws, stm, threshold, columns.diffstr2, n);
   report::write_unpaired_titles(ws, n, left_only, right_only);
 
+  // The detail sheets hold their own copies of the cells (sharing the texts), so the input books
+  // are done with. They are released on a thread of their own while the report is saved: the
+  // peak is lower, and freeing millions of cells stays off the save's path.
+  pairs.clear();
+  std::jthread release_books([inputs = std::move(books)]() mutable { inputs = BooksRead{}; });
+
   try {
     twb.creator = std::string(report::toolname);
     xlsx::WriteProgress write_progress;
