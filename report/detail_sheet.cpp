@@ -95,8 +95,27 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   check_detail_sheet_fits(std::max(rmax1, rmax2), std::max(cmax1, cmax2), fname, sname1, sname2);
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
-  const std::vector<std::string> l1 = row_texts(ws1, rmax1, cmax1, columns);
-  const std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns);
+  // The two sheets' row texts are built at the same time when the sheets are long.
+  std::vector<std::string> l1, l2;
+  {
+    std::exception_ptr failure;
+    std::jthread left;
+    if (std::thread::hardware_concurrency() > 1 &&
+        std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum)) {
+      left = std::jthread([&] {
+        try {
+          l1 = row_texts(ws1, rmax1, cmax1, columns);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+    } else {
+      l1 = row_texts(ws1, rmax1, cmax1, columns);
+    }
+    l2 = row_texts(ws2, rmax2, cmax2, columns);
+    if (left.joinable()) left.join();
+    if (failure) std::rethrow_exception(failure);
+  }
   const std::vector<matching::Step> steps =
       matching::align(l1, l2, threshold, [&](long done, long total) {
         if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
