@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const report::Error&) {
     return 0;  // too large for a report: refused before any row is built
   }
-  report::write_result_row(ws, ws1.title(), ws2.title());
+  report::write_result_row(ws, tws, ws1.title(), ws2.title());
   report::write_summary_tail(ws, 0.0, c.threshold, columns.diffstr2);
   twb.creator = std::string(report::toolname);
 
