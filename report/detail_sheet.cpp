@@ -121,6 +121,9 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
         if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
       });
   progress(alignment_share);
+  // The row texts are done with; their memory goes to the detail rows.
+  l1 = std::vector<std::string>();
+  l2 = std::vector<std::string>();
   check_detail_sheet_fits(static_cast<long>(steps.size()), g.cmax, fname, sname1, sname2);
 
   StyleMemo memo(tws);
