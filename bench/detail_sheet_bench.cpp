@@ -67,6 +67,15 @@ SheetPair make_pair(int rows, bool every_row_changed = false) {
   return p;
 }
 
+// The steps the alignment makes for the pair at the default threshold.
+std::vector<matching::Step> aligned_steps(const SheetPair& p,
+                                          const matching::TargetColumns& columns) {
+  std::vector<std::string> l1, l2;
+  for (int r = 1; r <= p.ws1->max_row(); ++r) l1.push_back(matching::gt(*p.ws1, r, cols, columns));
+  for (int r = 1; r <= p.ws2->max_row(); ++r) l2.push_back(matching::gt(*p.ws2, r, cols, columns));
+  return matching::align(l1, l2, 0.1);
+}
+
 void BM_DetailSheet(benchmark::State& state) {
   const SheetPair p = make_pair(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -83,10 +92,7 @@ BENCHMARK(BM_DetailSheet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond
 void BM_DetailRows(benchmark::State& state) {
   const SheetPair p = make_pair(static_cast<int>(state.range(0)));
   const matching::TargetColumns columns;
-  std::vector<std::string> l1, l2;
-  for (int r = 1; r <= p.ws1->max_row(); ++r) l1.push_back(matching::gt(*p.ws1, r, cols, columns));
-  for (int r = 1; r <= p.ws2->max_row(); ++r) l2.push_back(matching::gt(*p.ws2, r, cols, columns));
-  const std::vector<matching::Step> steps = matching::align(l1, l2, 0.1);
+  const std::vector<matching::Step> steps = aligned_steps(p, columns);
   const report::DetailLayout g = report::detail_layout(cols);
   for (auto _ : state) {
     xlsx::Workbook report;
@@ -108,10 +114,7 @@ void BM_PairSummary(benchmark::State& state) {
   const report::CellListing cells =
       state.range(1) == 1 ? report::CellListing::differing : report::CellListing::none;
   const matching::TargetColumns columns;
-  std::vector<std::string> l1, l2;
-  for (int r = 1; r <= p.ws1->max_row(); ++r) l1.push_back(matching::gt(*p.ws1, r, cols, columns));
-  for (int r = 1; r <= p.ws2->max_row(); ++r) l2.push_back(matching::gt(*p.ws2, r, cols, columns));
-  const std::vector<matching::Step> steps = matching::align(l1, l2, 0.1);
+  const std::vector<matching::Step> steps = aligned_steps(p, columns);
   const report::DetailLayout g = report::detail_layout(cols);
   xlsx::Workbook report;
   xlsx::Worksheet& tws = report.add_sheet(std::string(report::detail_sheet_title));

@@ -102,33 +102,6 @@ double process_cpu_seconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-void BM_EndToEnd(benchmark::State& state) {
-  const fs::path input = input_workbook();
-  const fs::path output = fs::temp_directory_path() / "velmora_e2e_bench_report.xlsx";
-  for (auto _ : state) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      execl(VELMORA_PROGRAM, VELMORA_PROGRAM, input.c_str(), "L", "R", "-o", output.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("velmora failed");
-  }
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  state.counters["report_MB"] = static_cast<double>(fs::file_size(output)) / (1024.0 * 1024.0);
-  fs::remove(output);
-}
-BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // One run of the program on `input`; its peak resident memory in bytes, or -1 when it failed.
 double run_program(const fs::path& input, const fs::path& output) {
   const pid_t pid = fork();
@@ -142,6 +115,26 @@ double run_program(const fs::path& input, const fs::path& output) {
   wait4(pid, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+void BM_EndToEnd(benchmark::State& state) {
+  const fs::path input = input_workbook();
+  const fs::path output = fs::temp_directory_path() / "velmora_e2e_bench_report.xlsx";
+  double peak = 0;
+  for (auto _ : state) {
+    const double rss = run_program(input, output);
+    if (rss < 0) state.SkipWithError("velmora failed");
+    peak = std::max(peak, rss);
+  }
+  state.counters["peak_rss_MB"] = peak / (1024.0 * 1024.0);
+  state.counters["report_MB"] = static_cast<double>(fs::file_size(output)) / (1024.0 * 1024.0);
+  fs::remove(output);
+}
+BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 void BM_AgainstFloor(benchmark::State& state) {

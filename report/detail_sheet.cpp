@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <future>
 #include <source_location>
 #include <stop_token>
 #include <string>
@@ -95,27 +96,15 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   check_detail_sheet_fits(std::max(rmax1, rmax2), std::max(cmax1, cmax2), fname, sname1, sname2);
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
+  const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
   // The two sheets' row texts are built at the same time when the sheets are long.
-  std::vector<std::string> l1, l2;
-  {
-    std::exception_ptr failure;
-    std::jthread left;
-    if (std::thread::hardware_concurrency() > 1 &&
-        std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum)) {
-      left = std::jthread([&] {
-        try {
-          l1 = row_texts(ws1, rmax1, cmax1, columns);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      });
-    } else {
-      l1 = row_texts(ws1, rmax1, cmax1, columns);
-    }
-    l2 = row_texts(ws2, rmax2, cmax2, columns);
-    if (left.joinable()) left.join();
-    if (failure) std::rethrow_exception(failure);
-  }
+  const bool in_parallel =
+      threads > 1 && std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
+  std::future<std::vector<std::string>> left_texts =
+      std::async(in_parallel ? std::launch::async : std::launch::deferred, row_texts,
+                 std::cref(ws1), rmax1, cmax1, std::cref(columns));
+  std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns);
+  std::vector<std::string> l1 = left_texts.get();
   const std::vector<matching::Step> steps =
       matching::align(l1, l2, threshold, [&](long done, long total) {
         if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
@@ -129,7 +118,6 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   StyleMemo memo(tws);
   // One row per step below the four heading rows, which come last and go in front.
   tws.reserve_rows(steps.size() + first_detail_row - 1);
-  const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
   write_detail_rows(ws1, ws2, steps, g, columns, tws, memo, threads,
                     [&](double done) { progress(alignment_share + (1 - alignment_share) * done); });
   const int r = first_detail_row + static_cast<int>(steps.size());
