@@ -5,6 +5,9 @@
 #include <iterator>
 #include <string>
 
+#if defined(VELMORA_HAVE_MIMALLOC)
+#include <mimalloc.h>
+#endif
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
 #include <sys/mman.h>
@@ -53,6 +56,12 @@ void prepare_heap() {
       pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(page) : 0;
   const HeapPlan plan = heap_plan(setting, physical);
 
+#if defined(VELMORA_HAVE_MIMALLOC)
+  // mimalloc serves the program: its heaps, one per thread, ask for huge pages themselves once
+  // told to, and nothing of the C library's heap is used.
+  if (plan.huge_reserve > 0) mi_option_enable(mi_option_large_os_pages);
+  return;
+#endif
   if (plan.one_heap) mallopt(M_ARENA_MAX, 1);
   if (plan.huge_reserve > 0) {
     // The main heap grows once by the whole reserve, which is then marked for huge pages; the

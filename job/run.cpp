@@ -298,6 +298,10 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     return "e: 指定されたファイルに保存できませんでした";
   }
   dlog("-, " + sname + " に保存しました");
+  // Freeing the report's millions of cells one by one takes a noticeable while after the save:
+  // a thread of its own does it, so the caller has its result at once, and a process that ends
+  // first leaves the memory to the system.
+  std::thread([report = std::move(twb)]() mutable { report = xlsx::Workbook(); }).detach();
   report_progress(progress, 1.0);
   return sname;
 }

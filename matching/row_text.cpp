@@ -4,9 +4,11 @@
 
 namespace matching {
 
-std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns) {
+std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
+               std::size_t capacity) {
   const xlsx::Row* r = ws.find_row(row);
   std::string out;
+  out.reserve(capacity);
   std::size_t next = 0;  // next stored cell of the row, cells being ascending by column
   for (int col = 1; col <= cmax; ++col) {
     if (!columns.aligns_on(col)) continue;

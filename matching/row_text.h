@@ -9,6 +9,9 @@ namespace matching {
 
 // The row text of `row` over columns 1..cmax: the text forms of the cells joined, one space for a
 // cell without a value; only the alignment-part columns count while that filter is on.
-std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns);
+// `capacity` is room to reserve up front (a neighbouring row's length saves growing the text
+// step by step).
+std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
+               std::size_t capacity = 0);
 
 }  // namespace matching

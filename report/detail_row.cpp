@@ -136,11 +136,6 @@ void merged_block(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, RowSin
   if (ws2 != nullptr) sink.cell(col + cmax).value = row_number(row2);
 }
 
-// The x flag: any difference of the joined texts, or a row present on one side only.
-bool differs(const std::optional<std::string>& b, const std::optional<std::string>& c) {
-  return b.has_value() != c.has_value() || (b && *b != *c);
-}
-
 // The cells a detail row ends up with once the frame has filled its gutters: the metadata
 // cells A and D to G, B and C for the sides present and H for a pair, the four gutters, and a
 // block per side plus the merged block. Reserving exactly this keeps a long sheet from carrying
@@ -170,6 +165,12 @@ std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax,
                         const matching::TargetColumns& columns) {
   std::string out;
   out.reserve(static_cast<std::size_t>(cmax) * 8);
+  append_joined_text(out, sws, row, cmax, columns);
+  return out;
+}
+
+void append_joined_text(std::string& out, const xlsx::Worksheet& sws, int row, int cmax,
+                        const matching::TargetColumns& columns) {
   for (int c = 1; c <= cmax; ++c) {
     if (!columns.flags_on(c)) continue;
     const xlsx::CellValue& v = sws.value(row, c);
@@ -179,7 +180,6 @@ std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax,
       out += ' ';
     }
   }
-  return out;
 }
 
 void fxr(xlsx::Worksheet& tws, int row, StyleMemo& memo) {
@@ -214,15 +214,20 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                      const matching::TargetColumns& columns, RowSink& sink, StyleMemo& memo) {
   const bool has_left = step_has_left(step);
   const bool has_right = step_has_right(step);
-  std::optional<std::string> b, c;
-  if (has_left) b = joined_text(ws1, step.left_row, g.cmax, columns);
-  if (has_right) c = joined_text(ws2, step.right_row, g.cmax, columns);
-  const bool x = differs(b, c);
+  // The joined texts are built in buffers that keep their capacity from row to row, and copied
+  // into their cells at their exact length.
+  thread_local std::string b, c;
+  b.clear();
+  c.clear();
+  if (has_left) append_joined_text(b, ws1, step.left_row, g.cmax, columns);
+  if (has_right) append_joined_text(c, ws2, step.right_row, g.cmax, columns);
+  // The x flag: any difference of the joined texts, or a row present on one side only.
+  const bool x = has_left != has_right || b != c;
 
   std::optional<std::string> h;
-  if (b && c) {
+  if (has_left && has_right) {
     // Equal texts have the ratio 1 exactly; most pairs are equal, and the ratio is costly.
-    h = matching::two_decimal(x ? matching::similarity_ratio(*b, *c) : 1.0);
+    h = matching::two_decimal(x ? matching::similarity_ratio(b, c) : 1.0);
   }
 
   auto metadata = [&](int col) -> xlsx::Cell& {
@@ -231,8 +236,8 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
     return cell;
   };
   metadata(col_a).value = sequence_formula;
-  if (b) sink.cell(col_b).value = std::move(*b);
-  if (c) sink.cell(col_c).value = std::move(*c);
+  if (has_left) sink.cell(col_b).value = xlsx::Text(b);
+  if (has_right) sink.cell(col_c).value = xlsx::Text(c);
   metadata(col_d);
   metadata(col_e);
   metadata(col_f).value = std::string(x ? "x" : "");

@@ -63,5 +63,8 @@ void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Workshee
 // is on.
 std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax,
                         const matching::TargetColumns& columns);
+// The same, appended to `out`.
+void append_joined_text(std::string& out, const xlsx::Worksheet& sws, int row, int cmax,
+                        const matching::TargetColumns& columns);
 
 }  // namespace report

@@ -35,7 +35,12 @@ std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax
                                    const matching::TargetColumns& columns) {
   std::vector<std::string> texts;
   texts.reserve(static_cast<std::size_t>(rmax));
-  for (int r = 1; r <= rmax; ++r) texts.push_back(matching::gt(ws, r, cmax, columns));
+  std::size_t last = 0;
+  for (int r = 1; r <= rmax; ++r) {
+    // Room for a row a little longer than the last one: neighbouring rows are alike.
+    texts.push_back(matching::gt(ws, r, cmax, columns, last + last / 8 + 16));
+    last = texts.back().size();
+  }
   return texts;
 }
 

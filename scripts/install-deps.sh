@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config make
   clang-format clang-16 libclang-rt-16-dev
-  libzip-dev zlib1g-dev libexpat1-dev libdeflate-dev libisal-dev
+  libzip-dev zlib1g-dev libexpat1-dev libdeflate-dev libisal-dev libmimalloc-dev
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev libqt6test6 xvfb xauth fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev

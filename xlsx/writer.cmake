@@ -1,5 +1,6 @@
 # The .xlsx writer: library xlsx_writer and its tests.
 add_library(xlsx_writer
+  ordered_blocks.cpp
   save_destination.cpp
   unfinished_saves.cpp
   writer.cpp
@@ -28,6 +29,7 @@ if(BUILD_TESTING)
                LIBS xlsx_writer xlsx_reader xlsx_test_support)
   velmora_test(xlsx_writer_save_test SOURCES writer_save_test.cpp LIBS xlsx_writer xlsx_reader)
   velmora_test(xlsx_writer_parts_test SOURCES writer_parts_test.cpp LIBS xlsx_writer xlsx_reader)
+  velmora_test(xlsx_ordered_blocks_test SOURCES ordered_blocks_test.cpp LIBS xlsx_writer)
   velmora_test(xlsx_writer_save_destination_test SOURCES writer_save_destination_test.cpp
                LIBS xlsx_writer xlsx_reader)
 endif()

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "xlsx/reader.h"
 #include "xlsx/writer.h"
 #include "xlsx/writer_styles.h"
 #include "xlsx/writer_test_workbook.h"
@@ -292,6 +295,56 @@ TEST(WriterParts, SharedStringsKeepBlanksAndCountUses) {
             "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\" "
             "uniqueCount=\"2\"><si><t xml:space=\"preserve\"> lead</t></si>"
             "<si><t>x_x005F_x0001_</t></si></sst>");
+}
+
+// A sheet long enough to be written in blocks on several threads reads as one written in order:
+// rows ascend, texts are numbered by first use across the blocks, and a table's header row and
+// date formats added on the way land where they belong.
+TEST(WriterParts, LongSheetsWrittenInBlocksKeepTheOrder) {
+  Workbook book;
+  Worksheet& ws = book.add_sheet("long");
+  constexpr int rows = 40000;  // 160 000 cells: several blocks
+  for (int r = 1; r <= rows; ++r) {
+    ws.set_value(r, 1, "t" + std::to_string((r * 7919) % 5003));
+    ws.set_value(r, 2, std::int64_t{r});
+    if (r % 1000 == 0) ws.set_value(r, 3, Date{2024, 1 + r % 12, 1});
+    ws.set_value(r, 4, "row " + std::to_string(r));
+  }
+  ws.tables().push_back(Table{"t_long", "A20000:D20001", "s_long"});
+  Package p(book);
+  const std::string sheet = p.part("xl/worksheets/sheet1.xml");
+  const std::string sst = p.part("xl/sharedStrings.xml");
+
+  std::vector<std::string> texts;  // the table, in its order
+  for (std::size_t at = sst.find("<t>"); at != std::string::npos; at = sst.find("<t>", at)) {
+    at += 3;
+    texts.push_back(sst.substr(at, sst.find("</t>", at) - at));
+  }
+  int last_row = 0;
+  std::size_t next_new = 0;  // the index a text used for the first time must have
+  for (std::size_t at = sheet.find("<row r=\""); at != std::string::npos;
+       at = sheet.find("<row r=\"", at)) {
+    at += 8;
+    const int row = std::atoi(sheet.c_str() + at);
+    ASSERT_GT(row, last_row);
+    last_row = row;
+    const std::size_t end = sheet.find("</row>", at);
+    for (std::size_t v = sheet.find("t=\"s\"><v>", at); v < end; v = sheet.find("t=\"s\"><v>", v)) {
+      v += 9;
+      const auto index = static_cast<std::size_t>(std::atol(sheet.c_str() + v));
+      ASSERT_LE(index, next_new) << "row " << row;
+      if (index == next_new) ++next_new;
+    }
+  }
+  EXPECT_EQ(last_row, rows);
+  EXPECT_EQ(next_new, texts.size());
+  EXPECT_EQ(texts.front(), "t" + std::to_string(7919 % 5003));
+  // The header row's first cell holds the table's column name, not its value.
+  EXPECT_THAT(sheet, HasSubstr("<row r=\"20000\">"));
+  const Workbook back = read_workbook_from_memory(p.bytes, "written.xlsx");
+  EXPECT_EQ(back.sheet(0).value(39999, 4), CellValue("row 39999"));
+  // A date reads back as a date and time at midnight.
+  EXPECT_EQ(back.sheet(0).value(7000, 3), CellValue(DateTime{2024, 1 + 7000 % 12, 1}));
 }
 
 }  // namespace

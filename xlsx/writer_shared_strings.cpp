@@ -1,8 +1,10 @@
 #include "xlsx/writer_shared_strings.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "xlsx/ooxml_names.h"
+#include "xlsx/ordered_blocks.h"
 
 namespace xlsx {
 
@@ -56,13 +58,21 @@ void SharedStrings::write(XmlWriter& w) const {
   w.attr("count", static_cast<std::int64_t>(count_));
   w.attr("uniqueCount", texts_.size());
   w.close();
-  std::string& buf = w.buffer();
-  for (std::string_view t : texts_) {
-    buf += needs_space_preserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
-    append_text(buf, t);
-    buf += "</t></si>";
-    w.maybe_flush();
+  // Long tables are written on every core, a block of texts at a time.
+  constexpr std::size_t block = 16384;
+  OrderedBlocks blocks([&w](std::string& text) { w.put(text); }, texts_.size() <= block ? 1 : 0);
+  for (std::size_t first = 0; first < texts_.size(); first += block) {
+    const std::size_t last = std::min(texts_.size(), first + block);
+    blocks.add([this, first, last](std::string& out) {
+      for (std::size_t k = first; k < last; ++k) {
+        const std::string_view t = texts_[k];
+        out += needs_space_preserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+        append_text(out, t);
+        out += "</t></si>";
+      }
+    });
   }
+  blocks.finish();
   w.raw("</sst>");
   w.finish();
 }

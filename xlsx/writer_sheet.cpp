@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "xlsx/cell_ref.h"
+#include "xlsx/ordered_blocks.h"
 #include "xlsx/ooxml_names.h"
 #include "xlsx/serial_date.h"
 #include "xlsx/writer_table.h"
@@ -109,37 +111,119 @@ DateKind date_kind(const CellValue& v) {
                     v);
 }
 
-class CellWriter {
- public:
-  CellWriter(XmlWriter& w, SheetWriteContext& ctx) : w_(w), buf_(w.buffer()), ctx_(ctx) {}
+// Whether a cell is written at all: a cell without value or style says nothing.
+bool is_written(const Cell& c) { return has_value(c.value) || c.style != 0; }
 
-  void start_row(int row) {
+// Visits a row's stored cells and, on a table's header row, the header cells (a name given as
+// text, keeping the style of a stored cell in its place), in column order.
+template <class OnCell, class OnHeader>
+void for_each_cell(const Row& row, const std::map<int, std::string>* headers, OnCell&& on_cell,
+                   OnHeader&& on_header) {
+  if (headers == nullptr) {
+    for (const Cell& c : row.cells) on_cell(c);
+    return;
+  }
+  auto h = headers->begin();
+  auto c = row.cells.begin();
+  while (h != headers->end() || c != row.cells.end()) {
+    if (h != headers->end() && (c == row.cells.end() || h->first <= c->col)) {
+      const bool same = c != row.cells.end() && c->col == h->first;
+      on_header(h->first, h->second, same ? c->style : 0);
+      if (same) ++c;
+      ++h;
+    } else {
+      on_cell(*c);
+      ++c;
+    }
+  }
+}
+
+// The rows of one block of the sheet, with what the ordered pass settled for them: for every
+// written cell its cell format and, for a text, its shared-string index, in cell order.
+struct RowBlock {
+  std::size_t first = 0, last = 0;  // rows [first, last) of the sheet's row list
+  std::vector<std::uint32_t> codes;
+  std::uint64_t cells = 0;  // cells written
+};
+
+// The ordered pass over one row: numbers its formats and texts by first use.
+void settle_row(const Row& row, const std::map<int, std::string>* headers, SheetWriteContext& ctx,
+                RowBlock& block) {
+  for_each_cell(
+      row, headers,
+      [&](const Cell& c) {
+        if (!is_written(c)) return;
+        const DateKind kind = date_kind(c.value);
+        block.codes.push_back(kind == DateKind::none ? ctx.styles.xf(c.style)
+                                                     : ctx.styles.xf(c.style, kind));
+        if (const Text* text = std::get_if<Text>(&c.value)) {
+          block.codes.push_back(ctx.strings.index(*text));
+        }
+        ++block.cells;
+      },
+      [&](int, const std::string& name, std::uint32_t style) {
+        block.codes.push_back(ctx.styles.xf(style));
+        block.codes.push_back(ctx.strings.index_copy(name));
+      });
+}
+
+// Writes the XML of a block's rows from the cells and the codes the ordered pass settled; it
+// touches nothing shared, so blocks are written side by side.
+class BlockWriter {
+ public:
+  BlockWriter(std::string& out, const RowBlock& block, bool date1904)
+      : buf_(out), code_(block.codes.data()), date1904_(date1904) {}
+
+  void row(const Row& row, const std::map<int, std::string>* headers) {
+    const std::size_t mark = buf_.size();
     row_text_.clear();
-    append_int(row_text_, row);
+    append_int(row_text_, row.index);
+    buf_ += "<row r=\"";
+    buf_ += row_text_;
+    buf_ += '"';
+    if (row.height) {
+      buf_ += " ht=\"";
+      append_double(buf_, *row.height);
+      buf_ += "\" customHeight=\"1\"";
+    }
+    buf_ += '>';
+    bool wrote = row.height.has_value();
+    for_each_cell(
+        row, headers,
+        [&](const Cell& c) {
+          if (!is_written(c)) return;
+          cell(c.col, c.value);
+          wrote = true;
+        },
+        [&](int col, const std::string&, std::uint32_t) {
+          header(col);
+          wrote = true;
+        });
+    if (!wrote) {
+      buf_.resize(mark);  // a row of cells without value or style says nothing
+      return;
+    }
+    buf_ += "</row>";
   }
 
-  // Returns whether anything was written.
-  bool cell(int col, const CellValue& v, std::uint32_t style) {
-    if (!has_value(v) && style == 0) return false;
-    const DateKind kind = date_kind(v);
-    const std::uint32_t xf =
-        kind == DateKind::none ? ctx_.styles.xf(style) : ctx_.styles.xf(style, kind);
+ private:
+  void start_cell(int col) {
     buf_ += "<c r=\"";
     buf_ += column(col);
     buf_ += row_text_;
     buf_ += '"';
-    if (xf != 0) {
+    if (const std::uint32_t xf = *code_++; xf != 0) {
       buf_ += " s=\"";
       append_int(buf_, xf);
       buf_ += '"';
     }
+  }
+
+  void cell(int col, const CellValue& v) {
+    start_cell(col);
     std::visit(overloaded{
                    [&](std::monostate) { buf_ += "/>"; },
-                   [&](const Text& s) {
-                     buf_ += " t=\"s\"><v>";
-                     append_int(buf_, ctx_.strings.index(s));
-                     buf_ += "</v></c>";
-                   },
+                   [&](const Text&) { shared_string(); },
                    [&](std::int64_t i) {
                      buf_ += "><v>";
                      append_int(buf_, i);
@@ -147,8 +231,8 @@ class CellWriter {
                    },
                    [&](double d) { number(d); },
                    [&](bool b) { buf_ += b ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>"; },
-                   [&](const DateTime& d) { number(date_time_to_serial(d, ctx_.date1904)); },
-                   [&](const Date& d) { number(date_to_serial(d, ctx_.date1904)); },
+                   [&](const DateTime& d) { number(date_time_to_serial(d, date1904_)); },
+                   [&](const Date& d) { number(date_to_serial(d, date1904_)); },
                    [&](const Time& t) { number(time_to_serial(t)); },
                    [&](const Duration& d) { number(duration_to_serial(d)); },
                    [&](const ErrorCode& e) {
@@ -159,36 +243,20 @@ class CellWriter {
                    [&](const Formula& f) { formula(f); },
                },
                v);
-    if (++since_progress_ == kProgressStep) {
-      if (ctx_.progress) ctx_.progress(since_progress_);
-      since_progress_ = 0;
-      w_.maybe_flush();
-    }
-    return true;
   }
 
   // A header cell of a table: its name as text, keeping the cell's style.
-  void header(int col, const std::string& name, std::uint32_t style) {
-    buf_ += "<c r=\"";
-    buf_ += column(col);
-    buf_ += row_text_;
-    buf_ += '"';
-    if (const std::uint32_t xf = ctx_.styles.xf(style); xf != 0) {
-      buf_ += " s=\"";
-      append_int(buf_, xf);
-      buf_ += '"';
-    }
+  void header(int col) {
+    start_cell(col);
+    shared_string();
+  }
+
+  void shared_string() {
     buf_ += " t=\"s\"><v>";
-    append_int(buf_, ctx_.strings.index_copy(name));
+    append_int(buf_, *code_++);
     buf_ += "</v></c>";
   }
 
-  void done() {
-    if (ctx_.progress && since_progress_ > 0) ctx_.progress(since_progress_);
-    since_progress_ = 0;
-  }
-
- private:
   // A number; one that is not finite is no number in a sheet and is written as #NUM!.
   void number(double d) {
     if (!std::isfinite(d)) {
@@ -236,36 +304,16 @@ class CellWriter {
     return columns_[i];
   }
 
-  XmlWriter& w_;
   std::string& buf_;
-  SheetWriteContext& ctx_;
+  const std::uint32_t* code_;
+  bool date1904_;
   std::string row_text_;
   std::vector<std::string> columns_;
-  std::uint64_t since_progress_ = 0;
 };
 
-void write_row_cells(CellWriter& cw, const Row& row, const std::map<int, std::string>* headers,
-                     bool& wrote) {
-  if (headers == nullptr) {
-    for (const Cell& c : row.cells) wrote |= cw.cell(c.col, c.value, c.style);
-    return;
-  }
-  // Merge the stored cells with the header cells of tables.
-  auto h = headers->begin();
-  auto c = row.cells.begin();
-  while (h != headers->end() || c != row.cells.end()) {
-    if (h != headers->end() && (c == row.cells.end() || h->first <= c->col)) {
-      const bool same = c != row.cells.end() && c->col == h->first;
-      cw.header(h->first, h->second, same ? c->style : 0);
-      wrote = true;
-      if (same) ++c;
-      ++h;
-    } else {
-      wrote |= cw.cell(c->col, c->value, c->style);
-      ++c;
-    }
-  }
-}
+// About this many written cells make one block: enough to keep a worker busy for a while, few
+// enough that the blocks in flight take little memory.
+constexpr std::uint64_t kBlockCells = std::uint64_t{1} << 16;
 
 void write_sheet_data(XmlWriter& w, const Worksheet& ws, SheetWriteContext& ctx) {
   const HeaderNames headers = header_names(ws);
@@ -285,33 +333,39 @@ void write_sheet_data(XmlWriter& w, const Worksheet& ws, SheetWriteContext& ctx)
   if (!std::is_sorted(rows.begin(), rows.end(), by_index)) {
     std::stable_sort(rows.begin(), rows.end(), by_index);
   }
+  auto headers_of = [&headers](const Row& row) -> const std::map<int, std::string>* {
+    const auto h = headers.find(row.index);
+    return h == headers.end() ? nullptr : &h->second;
+  };
 
-  CellWriter cw(w, ctx);
-  std::string& buf = w.buffer();
   w.raw("<sheetData>");
-  for (const Row* row : rows) {
-    const std::size_t mark = buf.size();
-    buf += "<row r=\"";
-    cw.start_row(row->index);
-    append_int(buf, row->index);
-    buf += '"';
-    if (row->height) {
-      buf += " ht=\"";
-      append_double(buf, *row->height);
-      buf += "\" customHeight=\"1\"";
+  // A sheet that makes one block is written here; longer ones on every core.
+  std::uint64_t stored = 0;
+  for (const Row& r : ws.rows()) stored += r.cells.size();
+  OrderedBlocks blocks([&w](std::string& text) { w.put(text); }, stored <= kBlockCells ? 1 : 0);
+  std::uint64_t since_progress = 0;
+  for (std::size_t next = 0; next < rows.size();) {
+    auto block = std::make_shared<RowBlock>();
+    block->first = next;
+    while (next < rows.size() && block->cells < kBlockCells) {
+      settle_row(*rows[next], headers_of(*rows[next]), ctx, *block);
+      ++next;
     }
-    buf += '>';
-    bool wrote = row->height.has_value();
-    const auto h = headers.find(row->index);
-    write_row_cells(cw, *row, h == headers.end() ? nullptr : &h->second, wrote);
-    if (!wrote) {
-      buf.resize(mark);  // a row of cells without value or style says nothing
-      continue;
+    block->last = next;
+    blocks.add([block, &rows, &headers_of, date1904 = ctx.date1904](std::string& out) {
+      BlockWriter writer(out, *block, date1904);
+      for (std::size_t k = block->first; k < block->last; ++k) {
+        writer.row(*rows[k], headers_of(*rows[k]));
+      }
+    });
+    since_progress += block->cells;
+    if (ctx.progress && since_progress >= kProgressStep) {
+      ctx.progress(since_progress);
+      since_progress = 0;
     }
-    buf += "</row>";
-    w.maybe_flush();
   }
-  cw.done();
+  blocks.finish();
+  if (ctx.progress && since_progress > 0) ctx.progress(since_progress);
   w.raw("</sheetData>");
 }
 

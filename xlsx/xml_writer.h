@@ -90,6 +90,11 @@ class XmlWriter {
     if (buf_.size() >= chunk_size_) flush();
   }
   void finish() { flush(); }
+  // Hands on what is buffered and then `text`, taking its content (it may keep capacity).
+  void put(std::string& text) {
+    flush();
+    if (!text.empty()) sink_(text);
+  }
 
  private:
   void flush();

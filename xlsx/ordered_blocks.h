@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+// A large part's XML made on several cores in pieces: the caller settles each block's ordered
+// facts itself (shared-string and format indexes are numbered by first use), hands the block's
+// formatting to a worker, and gets the blocks' text back strictly in the order they were added.
+namespace xlsx {
+
+class OrderedBlocks {
+ public:
+  // Makes one block's text into the string it is given (empty, possibly with capacity).
+  using Format = std::function<void(std::string& out)>;
+  // Takes one finished block's text; may leave capacity behind for reuse.
+  using Emit = std::function<void(std::string& text)>;
+
+  // `workers` 0 takes the machine's cores (at most four); 1 formats on the caller's thread.
+  explicit OrderedBlocks(Emit emit, unsigned workers = 0);
+  // Waits for the blocks still being formatted and drops their text.
+  ~OrderedBlocks();
+  OrderedBlocks(const OrderedBlocks&) = delete;
+  OrderedBlocks& operator=(const OrderedBlocks&) = delete;
+
+  // Queues a block; emits finished blocks while too many are in flight. A failure in a block's
+  // formatting is rethrown here or by finish(), in block order.
+  void add(Format format);
+  // Emits every block still queued.
+  void finish();
+
+ private:
+  void emit_oldest();
+
+  Emit emit_;
+  unsigned workers_;
+  std::deque<std::future<std::string>> in_flight_;
+  std::vector<std::string> spare_;
+};
+
+}  // namespace xlsx
