@@ -63,10 +63,15 @@ std::string read_creator(const ZipPackage& package, const std::string& part) {
 
 // Worksheets parse side by side, each with its own inflating thread; errors surface in sheet
 // order.
+constexpr std::uint64_t kSmallSheets = 1 << 20;
 void read_sheets(const SheetContext& context, const std::vector<SheetEntry>& entries,
                  Workbook& workbook) {
   std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
   workers = std::min(workers, entries.size());
+  // Small sheets are read one after the other: threads would cost more than they save.
+  std::uint64_t stated = 0;
+  for (const SheetEntry& entry : entries) stated += context.package.stated_size(entry.part);
+  if (stated <= kSmallSheets) workers = std::min<std::size_t>(workers, 1);
   std::vector<std::exception_ptr> errors(entries.size());
   auto work = [&](std::size_t first) {
     for (std::size_t i = first; i < entries.size(); i += workers) {

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kPiece = 256 * 1024;
 constexpr std::size_t kQueued = 6;
+constexpr std::uint64_t kInflateHere = 1 << 20;
 
 // Thrown inside the inflating thread's sink when the consumer has given up.
 struct Cancelled {};
@@ -85,6 +86,11 @@ class Pipe {
 
 void stream_in_background(const ZipPackage& package, std::string_view part,
                           const std::function<void(const char*, std::size_t)>& sink) {
+  // A small part inflates here: a thread of its own would cost more than it saves.
+  if (package.stated_size(part) <= kInflateHere) {
+    package.stream(part, sink, kPiece);
+    return;
+  }
   Pipe pipe;
   std::jthread inflater([&] {
     try {

@@ -63,28 +63,30 @@ void inflate_with_isal(zip_t* archive, const zip_stat_t& st, const std::string& 
   if (!raw) {
     throw Error(where + ": cannot open the member: " + zip_error_strerror(zip_get_error(archive)));
   }
-  auto state = std::make_unique<inflate_state>();
+  auto state = std::make_unique_for_overwrite<inflate_state>();  // isal_inflate_init sets it up
   isal_inflate_init(state.get());
   state->crc_flag = ISAL_GZIP_NO_HDR;
-  std::string input(piece, '\0'), output(piece, '\0');
+  // The buffers are not cleared first: a small part touches only the memory it fills.
+  const auto input = std::make_unique_for_overwrite<char[]>(piece);
+  const auto output = std::make_unique_for_overwrite<char[]>(piece);
   bool input_done = false;
   std::uint64_t inflated = 0;
   while (state->block_state != ISAL_BLOCK_FINISH) {
     if (state->avail_in == 0 && !input_done) {
-      const zip_int64_t n = zip_fread(raw.get(), input.data(), input.size());
+      const zip_int64_t n = zip_fread(raw.get(), input.get(), piece);
       if (n < 0) throw Error(where + ": corrupt zip data: " + zip_file_strerror(raw.get()));
       input_done = n == 0;
-      state->next_in = reinterpret_cast<std::uint8_t*>(input.data());
+      state->next_in = reinterpret_cast<std::uint8_t*>(input.get());
       state->avail_in = static_cast<std::uint32_t>(n);
     }
     const std::uint32_t before = state->avail_in;
-    state->next_out = reinterpret_cast<std::uint8_t*>(output.data());
-    state->avail_out = static_cast<std::uint32_t>(output.size());
+    state->next_out = reinterpret_cast<std::uint8_t*>(output.get());
+    state->avail_out = static_cast<std::uint32_t>(piece);
     if (isal_inflate(state.get()) < 0) throw Error(where + ": corrupt zip data: bad deflate data");
-    const std::size_t n = output.size() - state->avail_out;
+    const std::size_t n = piece - state->avail_out;
     if (n > 0) {
       inflated += n;
-      take(output.data(), n);
+      take(output.get(), n);
     } else if (input_done && state->avail_in == before) {
       throw Error(where + ": corrupt zip data: the deflate data ends early");
     }
@@ -204,17 +206,29 @@ void ZipPackage::stream(std::string_view part,
     }
     throw Error(where + ": cannot open the member: " + zip_error_strerror(e));
   }
-  std::string buffer(piece, '\0');
+  const auto buffer = std::make_unique_for_overwrite<char[]>(piece);  // not cleared, as above
   for (;;) {
-    zip_int64_t n = zip_fread(member.get(), buffer.data(), buffer.size());
+    zip_int64_t n = zip_fread(member.get(), buffer.get(), piece);
     if (n < 0) {
       throw Error(where + ": corrupt zip data: " + zip_file_strerror(member.get()));
     }
     if (n == 0) break;
-    take(buffer.data(), static_cast<std::size_t>(n));
+    take(buffer.get(), static_cast<std::size_t>(n));
   }
   member.reset();
   give_back(std::move(borrowed));
+}
+
+std::uint64_t ZipPackage::stated_size(std::string_view part) const {
+  auto it = index_.find(normalise(part));
+  if (it == index_.end()) return 0;
+  std::unique_ptr<OpenArchive> borrowed = borrow();
+  zip_stat_t st;
+  zip_stat_init(&st);
+  const bool known = zip_stat_index(borrowed->archive.get(), it->second, 0, &st) == 0 &&
+                     (st.valid & ZIP_STAT_SIZE);
+  give_back(std::move(borrowed));
+  return known ? st.size : 0;
 }
 
 std::string ZipPackage::read(std::string_view part) const {

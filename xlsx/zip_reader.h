@@ -43,6 +43,10 @@ class ZipPackage {
   void stream(std::string_view part, const std::function<void(const char*, std::size_t)>& sink,
               std::size_t piece = 256 * 1024) const;
 
+  // The size a member inflates to as the package's directory gives it; 0 for a missing member
+  // or one whose size the directory does not give.
+  std::uint64_t stated_size(std::string_view part) const;
+
   // Normalised form of a part name: lower case, forward slashes, no leading slash.
   static std::string normalise(std::string_view name);
 

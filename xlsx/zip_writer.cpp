@@ -203,10 +203,7 @@ void FileSink::write_through(const char* data, std::size_t size) {
   }
 }
 
-ZipWriter::ZipWriter(ZipSink& sink, int level)
-    : sink_(sink),
-      level_(level),
-      pool_(std::make_unique<Pool>(std::max(2u, std::thread::hardware_concurrency()))) {
+ZipWriter::ZipWriter(ZipSink& sink, int level) : sink_(sink), level_(level) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   if (gmtime_r(&now, &tm) != nullptr && tm.tm_year >= 80) {
@@ -310,6 +307,13 @@ void ZipWriter::submit(bool last) {
         return c;
       });
   jobs_.push_back(task->get_future());
+  if (last && jobs_.size() == 1) {
+    // A whole entry in one chunk (most of a small package) is deflated here; the pool's threads
+    // start only for an entry of several chunks.
+    (*task)();
+    return;
+  }
+  if (!pool_) pool_ = std::make_unique<Pool>(std::max(2u, std::thread::hardware_concurrency()));
   pool_->post([task] { (*task)(); });
   while (jobs_.size() > kMaxJobs) collect_one();
 }
