@@ -236,8 +236,10 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
     return cell;
   };
   metadata(col_a).value = sequence_formula;
-  if (has_left) sink.cell(col_b).value = xlsx::Text(b);
-  if (has_right) sink.cell(col_c).value = xlsx::Text(c);
+  const xlsx::Text left_text = has_left ? xlsx::Text(b) : xlsx::Text();
+  if (has_left) sink.cell(col_b).value = left_text;
+  // An unchanged pair's two texts are one: the cells share it.
+  if (has_right) sink.cell(col_c).value = has_left && !x ? left_text : xlsx::Text(c);
   metadata(col_d);
   metadata(col_e);
   metadata(col_f).value = std::string(x ? "x" : "");
