@@ -59,7 +59,14 @@ void prepare_heap() {
 #if defined(VELMORA_HAVE_MIMALLOC)
   // mimalloc serves the program: its heaps, one per thread, ask for huge pages themselves once
   // told to, and nothing of the C library's heap is used.
-  if (plan.huge_reserve > 0) mi_option_enable(mi_option_large_os_pages);
+  if (plan.huge_reserve > 0) {
+    mi_option_enable(mi_option_large_os_pages);
+    // A thread's first segment is committed at once too, so it is mapped in huge pages like the
+    // rest; freed memory stays committed, as a huge page given back and faulted in again comes
+    // back as small pages.
+    mi_option_set(mi_option_eager_commit_delay, 0);
+    mi_option_disable(mi_option_allow_decommit);
+  }
   return;
 #endif
   if (plan.one_heap) mallopt(M_ARENA_MAX, 1);
