@@ -4,6 +4,8 @@
 #include <thread>
 #include <utility>
 
+#include "xlsx/task_pool.h"
+
 namespace xlsx {
 
 OrderedBlocks::OrderedBlocks(Emit emit, unsigned workers) : emit_(std::move(emit)) {
@@ -29,11 +31,14 @@ void OrderedBlocks::add(Format format) {
     spare_.push_back(std::move(buffer));
     return;
   }
-  in_flight_.push_back(std::async(std::launch::async,
-                                  [format = std::move(format), out = std::move(buffer)]() mutable {
-                                    format(out);
-                                    return std::move(out);
-                                  }));
+  if (!pool_) pool_ = std::make_unique<TaskPool>(workers_);
+  auto task = std::make_shared<std::packaged_task<std::string()>>(
+      [format = std::move(format), out = std::move(buffer)]() mutable {
+        format(out);
+        return std::move(out);
+      });
+  in_flight_.push_back(task->get_future());
+  pool_->post([task] { (*task)(); });
   // One block more than there are workers keeps every core busy while the caller settles the
   // next block, and bounds the memory the texts take.
   while (in_flight_.size() > workers_) emit_oldest();

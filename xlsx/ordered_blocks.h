@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 // facts itself (shared-string and format indexes are numbered by first use), hands the block's
 // formatting to a worker, and gets the blocks' text back strictly in the order they were added.
 namespace xlsx {
+
+class TaskPool;
 
 class OrderedBlocks {
  public:
@@ -39,6 +42,8 @@ class OrderedBlocks {
   unsigned workers_;
   std::deque<std::future<std::string>> in_flight_;
   std::vector<std::string> spare_;
+  std::unique_ptr<TaskPool> pool_;  // started with the first block; declared last, so its
+                                    // threads end before the blocks they fill go
 };
 
 }  // namespace xlsx

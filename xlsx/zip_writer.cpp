@@ -11,15 +11,14 @@
 #endif
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <thread>
 
 #include "xlsx/error.h"
+#include "xlsx/task_pool.h"
 
 namespace xlsx {
 namespace {
@@ -116,58 +115,6 @@ std::size_t deflate_chunk(const std::string& input, const std::string& dictionar
 }
 
 }  // namespace
-
-// Threads that run compression jobs in the order they come.
-class ZipWriter::Pool {
- public:
-  explicit Pool(unsigned threads) {
-    try {
-      for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
-    } catch (...) {
-      stop();  // the threads already started end before the error leaves
-      throw;
-    }
-  }
-  ~Pool() { stop(); }
-  void post(std::function<void()> task) {
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    ready_.notify_one();
-  }
-
- private:
-  // Lets the threads finish the tasks posted so far, then joins them.
-  void stop() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    ready_.notify_all();
-    threads_.clear();
-  }
-
-  void run() {
-    while (true) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
-        if (tasks_.empty()) return;
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-  bool stop_ = false;
-  std::vector<std::jthread> threads_;  // declared last: joined before the state they use goes
-};
 
 void FileSink::write(const char* data, std::size_t size) {
   constexpr std::size_t kBuffer = std::size_t{1} << 20;
@@ -313,7 +260,7 @@ void ZipWriter::submit(bool last) {
     (*task)();
     return;
   }
-  if (!pool_) pool_ = std::make_unique<Pool>(std::max(2u, std::thread::hardware_concurrency()));
+  if (!pool_) pool_ = std::make_unique<TaskPool>(std::max(2u, std::thread::hardware_concurrency()));
   pool_->post([task] { (*task)(); });
   while (jobs_.size() > kMaxJobs) collect_one();
 }

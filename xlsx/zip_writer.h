@@ -15,6 +15,8 @@
 // an offset or the entry count passes the classic limits.
 namespace xlsx {
 
+class TaskPool;
+
 // Where the package bytes go, strictly in order.
 class ZipSink {
  public:
@@ -80,7 +82,6 @@ class ZipWriter {
     std::size_t output_size = 0;
     std::uint32_t crc = 0;
   };
-  class Pool;
   struct Entry {
     std::string name;
     std::uint64_t offset = 0;
@@ -100,7 +101,7 @@ class ZipWriter {
   bool open_ = false;
   std::string pending_;     // input not yet handed to a job
   std::string dictionary_;  // the last 32 KiB of input handed on, which primes the next job
-  std::unique_ptr<Pool> pool_;
+  std::unique_ptr<TaskPool> pool_;
   std::deque<std::future<Chunk>> jobs_;
   std::vector<std::string> spare_inputs_;
   std::vector<std::string> spare_outputs_;
