@@ -8,6 +8,7 @@ add_library(xlsx_writer
   writer_package.cpp
   writer_shared_strings.cpp
   writer_sheet.cpp
+  writer_sheet_data.cpp
   writer_styles.cpp
   writer_table.cpp
   writer_workbook.cpp
