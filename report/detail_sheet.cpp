@@ -1,11 +1,11 @@
 #include "report/detail_sheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <future>
 #include <source_location>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +26,8 @@ namespace {
 // Shares of the detail sheet's progress: the alignment, then the detail rows.
 constexpr double alignment_share = 0.4;
 constexpr std::size_t rows_per_progress = 4096;
+// Steps a thread takes at a time when two build the detail rows.
+constexpr std::size_t rows_per_run = 1024;
 // Below this many rows a second thread is not worth starting.
 constexpr std::size_t rows_per_thread_minimum = 2048;
 
@@ -51,39 +53,54 @@ void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                        const matching::TargetColumns& columns, xlsx::Worksheet& tws,
                        StyleMemo& memo, int threads, const std::function<void(double)>& progress) {
   const std::size_t n = steps.size();
-  const bool two_threads = threads > 1 && n >= rows_per_thread_minimum;
-  const std::size_t half = two_threads ? n / 2 : n;
-  auto report = [&](std::size_t made) {
-    if (progress && made % rows_per_progress == 0) progress(static_cast<double>(made) / n);
-  };
+  if (threads <= 1 || n < rows_per_thread_minimum) {
+    for (std::size_t k = 0; k < n; ++k) {
+      tws.add_row(detail_row(ws1, ws2, steps[k], g, columns, row_of(k), memo));
+      if (progress && (k + 1) % rows_per_progress == 0) progress(static_cast<double>(k + 1) / n);
+    }
+    return;
+  }
 
-  std::vector<xlsx::Row> second_half;
+  remember_detail_styles(ws1, ws2, steps, g.cmax, memo);
+  memo.freeze();
+  // Both threads take the next run of steps as they finish one, so neither waits for the other:
+  // their rows can cost differently (one reuses memory the other has to fault in).
+  std::vector<xlsx::Row> built(n);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto build = [&](bool reports) {
+    for (;;) {
+      const std::size_t first = next.fetch_add(rows_per_run);
+      if (first >= n || stop) return;
+      const std::size_t last = std::min(n, first + rows_per_run);
+      for (std::size_t k = first; k < last; ++k) {
+        built[k] = detail_row(ws1, ws2, steps[k], g, columns, row_of(k), memo);
+      }
+      if (reports && progress) progress(static_cast<double>(std::min(next.load(), n)) / n);
+    }
+  };
   std::exception_ptr failure;
-  std::jthread helper;
-  if (two_threads) {
-    remember_detail_styles(ws1, ws2, steps, g.cmax, memo);
-    memo.freeze();
-    second_half.reserve(n - half);
-    helper = std::jthread([&](std::stop_token stop) {
+  {
+    std::jthread helper([&] {
       try {
-        for (std::size_t k = half; k < n && !stop.stop_requested(); ++k) {
-          second_half.push_back(detail_row(ws1, ws2, steps[k], g, columns, row_of(k), memo));
-        }
+        build(false);
       } catch (...) {
         failure = std::current_exception();
+        stop = true;
       }
     });
+    try {
+      build(true);
+    } catch (...) {
+      stop = true;
+      helper.join();
+      memo.thaw();
+      throw;
+    }
   }
-  for (std::size_t k = 0; k < half; ++k) {
-    tws.add_row(detail_row(ws1, ws2, steps[k], g, columns, row_of(k), memo));
-    report(two_threads ? 2 * (k + 1) : k + 1);
-  }
-  if (two_threads) {
-    helper.join();
-    memo.thaw();
-    if (failure) std::rethrow_exception(failure);
-    for (xlsx::Row& row : second_half) tws.add_row(std::move(row));
-  }
+  memo.thaw();
+  if (failure) std::rethrow_exception(failure);
+  for (xlsx::Row& row : built) tws.add_row(std::move(row));
 }
 
 PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
