@@ -26,11 +26,11 @@ struct HeapPlan {
 // pages are faulted in only as the heap uses them.
 HeapPlan heap_plan(std::string_view thp_enabled, std::size_t physical_bytes);
 
-// Sets up the heap by heap_plan for this machine, inside the process. Where the program
-// allocates through mimalloc, a plan that reserves huge pages turns on mimalloc's large pages
-// instead (its heaps then ask for them) and the rest of the plan is the C library's business. A small comparison touches
-// only what it uses, so it costs no more than before. Does nothing outside Linux with glibc.
-// Call it first thing in main, before any thread starts.
+// Sets up the heap by heap_plan for this machine, inside the process; a small comparison
+// touches only what it uses, so it costs no more than before. Where the program allocates through
+// mimalloc, a plan that reserves huge pages turns on mimalloc's large pages instead and the rest
+// of the plan is the C library's business. Does nothing outside Linux with glibc. Call it first
+// thing in main, before any thread starts.
 void prepare_heap();
 
 }  // namespace job
