@@ -77,10 +77,12 @@ std::size_t shared_bucket_counts(const std::uint8_t* x, const std::uint8_t* y) {
 #endif
 }
 
-// The number of characters two sorted code-point arrays share, counted with multiplicity.
-std::size_t shared_characters(const char32_t* x, std::size_t m, const char32_t* y, std::size_t n) {
+// The number of characters two sorted code-point arrays share, counted with multiplicity; the
+// count stops at `enough`.
+std::size_t shared_characters(const char32_t* x, std::size_t m, const char32_t* y, std::size_t n,
+                              std::size_t enough = SIZE_MAX) {
   std::size_t i = 0, j = 0, shared = 0;
-  while (i < m && j < n) {
+  while (i < m && j < n && shared < enough) {
     if (x[i] < y[j]) {
       ++i;
     } else if (y[j] < x[i]) {
@@ -90,21 +92,6 @@ std::size_t shared_characters(const char32_t* x, std::size_t m, const char32_t* 
     }
   }
   return shared;
-}
-
-// Whether two ascending arrays of distinct code points have one in common.
-bool shares_any(const char32_t* x, std::size_t m, const char32_t* y, std::size_t n) {
-  std::size_t i = 0, j = 0;
-  while (i < m && j < n) {
-    if (x[i] < y[j]) {
-      ++i;
-    } else if (y[j] < x[i]) {
-      ++j;
-    } else {
-      return true;
-    }
-  }
-  return false;
 }
 
 std::size_t common_prefix(const char32_t* x, std::size_t m, const char32_t* y, std::size_t n) {
@@ -240,7 +227,7 @@ class Aligner {
     }
     if (bound(shared_characters(x.sorted, m, y.sorted, n)) < threshold_) return false;
     // Without a character that can start a block, the one block is the common prefix.
-    if (!shares_any(x.seeds, x.seed_count, y.seeds, y.seed_count)) {
+    if (shared_characters(x.seeds, x.seed_count, y.seeds, y.seed_count, 1) == 0) {
       return bound(common_prefix(x.cps, m, y.cps, n)) >= threshold_;
     }
     return bound(engine_.matches(x.cps, m, y.cps, n)) >= threshold_;

@@ -39,13 +39,10 @@ void RatioEngine::index_b(const char32_t* b, std::size_t n) {
     b_ids_[j] = ids_[h];
     ++counts_[static_cast<std::size_t>(ids_[h])];
   }
-  // In a second text of 200 or more characters, a character met more than n / 100 + 1 times is
-  // popular: it never seeds a block (its position list stays empty).
-  if (n >= 200) {
-    const auto limit = static_cast<std::int32_t>(n / 100 + 1);
-    for (auto& c : counts_) {
-      if (c > limit) c = 0;
-    }
+  // A popular character never seeds a block: its position list stays empty.
+  const auto limit = static_cast<std::int32_t>(seed_limit(n));
+  for (auto& c : counts_) {
+    if (c > limit) c = 0;
   }
   offs_.assign(counts_.size() + 1, 0);
   for (std::size_t id = 0; id < counts_.size(); ++id) offs_[id + 1] = offs_[id] + counts_[id];

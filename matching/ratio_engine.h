@@ -6,6 +6,12 @@
 
 namespace matching {
 
+// The popular-character rule of the ratio: in a second text of `popular_from` or more
+// characters, a character met more than seed_limit(n) times is popular and never starts a
+// matching block. Shorter texts have no popular characters (the limit is then the length).
+inline constexpr std::size_t popular_from = 200;
+constexpr std::size_t seed_limit(std::size_t n) { return n >= popular_from ? n / 100 + 1 : n; }
+
 // Computes the matched-character count M of the similarity ratio (gestalt pattern matching with
 // the popular-character rule) over code-point arrays. Keeps its buffers between calls, so a
 // caller that makes many comparisons allocates only while the texts keep growing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "matching/ratio_engine.h"
 #include "matching/text_form.h"
 #include "matching/utf8.h"
 
@@ -89,9 +90,8 @@ RowIndex::Decoded RowIndex::decoded(int side, int row) {
   char32_t* sorted = code_points_.take(n);
   std::copy(scratch_.begin(), scratch_.end(), sorted);
 
-  // The popular-character rule of the ratio: in a second text of 200 or more characters, a
-  // character met more than n / 100 + 1 times never starts a block.
-  const std::size_t most = side == kRight && n >= 200 ? n / 100 + 1 : n;
+  // Right rows are the ratio's second texts, where popular characters start no block.
+  const std::size_t most = side == kRight ? seed_limit(n) : n;
   std::size_t distinct = 0;
   for (std::size_t k = 0; k < n; ++k) distinct += k == 0 || scratch_[k] != scratch_[k - 1];
   char32_t* seeds = code_points_.take(distinct);

@@ -5,18 +5,17 @@
 #include <limits>
 #include <string_view>
 
+#include "matching/ratio_engine.h"
 #include "matching/utf8.h"
 
 namespace matching {
 namespace {
 
-constexpr std::size_t kPopularFrom = 200;  // second texts this long have popular characters
-
 // Whether every character of `text` is popular in it, as a second text of the ratio. Each
 // character of such a text occurs at least n / 100 + 2 times, so it has fewer than 100 distinct
 // characters: counting stops at the hundredth.
 bool seedless(std::string_view text) {
-  if (text.size() < kPopularFrom) return false;  // fewer bytes, fewer characters
+  if (text.size() < popular_from) return false;  // fewer bytes, fewer characters
   constexpr std::size_t kSlots = 256;            // open addressing, at most 100 in use
   char32_t key[kSlots];
   std::size_t count[kSlots] = {};
@@ -31,8 +30,8 @@ bool seedless(std::string_view text) {
     }
     ++count[h];
   }
-  if (n < kPopularFrom) return false;
-  const std::size_t most = n / 100 + 1;  // more than this many makes a character popular
+  if (n < popular_from) return false;
+  const std::size_t most = seed_limit(n);
   for (std::size_t h = 0; h < kSlots; ++h) {
     if (count[h] != 0 && count[h] <= most) return false;
   }

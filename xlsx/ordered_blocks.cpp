@@ -19,21 +19,48 @@ OrderedBlocks::~OrderedBlocks() {
 }
 
 void OrderedBlocks::add(Format format) {
-  std::string buffer;
-  if (!spare_.empty()) {
-    buffer = std::move(spare_.back());
-    spare_.pop_back();
-  }
   if (workers_ <= 1) {
-    format(buffer);
-    emit_(buffer);
-    buffer.clear();
-    spare_.push_back(std::move(buffer));
+    format_here(format);
     return;
   }
-  if (!pool_) pool_ = std::make_unique<TaskPool>(workers_);
+  if (!pool_ && !first_) {
+    first_ = std::move(format);
+    return;
+  }
+  if (!pool_) {
+    pool_ = std::make_unique<TaskPool>(workers_);
+    submit(std::move(first_));
+    first_ = nullptr;
+  }
+  submit(std::move(format));
+}
+
+void OrderedBlocks::finish() {
+  if (first_) {
+    format_here(first_);
+    first_ = nullptr;
+  }
+  while (!in_flight_.empty()) emit_oldest();
+}
+
+std::string OrderedBlocks::spare() {
+  if (spare_.empty()) return {};
+  std::string buffer = std::move(spare_.back());
+  spare_.pop_back();
+  return buffer;
+}
+
+void OrderedBlocks::format_here(const Format& format) {
+  std::string buffer = spare();
+  format(buffer);
+  emit_(buffer);
+  buffer.clear();
+  spare_.push_back(std::move(buffer));
+}
+
+void OrderedBlocks::submit(Format format) {
   auto task = std::make_shared<std::packaged_task<std::string()>>(
-      [format = std::move(format), out = std::move(buffer)]() mutable {
+      [format = std::move(format), out = spare()]() mutable {
         format(out);
         return std::move(out);
       });
@@ -42,10 +69,6 @@ void OrderedBlocks::add(Format format) {
   // One block more than there are workers keeps every core busy while the caller settles the
   // next block, and bounds the memory the texts take.
   while (in_flight_.size() > workers_) emit_oldest();
-}
-
-void OrderedBlocks::finish() {
-  while (!in_flight_.empty()) emit_oldest();
 }
 
 void OrderedBlocks::emit_oldest() {

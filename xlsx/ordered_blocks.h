@@ -22,7 +22,8 @@ class OrderedBlocks {
   // Takes one finished block's text; may leave capacity behind for reuse.
   using Emit = std::function<void(std::string& text)>;
 
-  // `workers` 0 takes the machine's cores (at most four); 1 formats on the caller's thread.
+  // `workers` 0 takes the machine's cores (at most four); 1 formats on the caller's thread. A part
+  // of one block is formatted on the caller's thread too: the workers start with a second block.
   explicit OrderedBlocks(Emit emit, unsigned workers = 0);
   // Waits for the blocks still being formatted and drops their text.
   ~OrderedBlocks();
@@ -36,13 +37,19 @@ class OrderedBlocks {
   void finish();
 
  private:
+  void submit(Format format);
+  // An emptied buffer kept from an earlier block, or a new one.
+  std::string spare();
   void emit_oldest();
+  // Formats on the caller's thread and emits at once.
+  void format_here(const Format& format);
 
   Emit emit_;
   unsigned workers_;
   std::deque<std::future<std::string>> in_flight_;
   std::vector<std::string> spare_;
-  std::unique_ptr<TaskPool> pool_;  // started with the first block; declared last, so its
+  Format first_;                    // the first block, held until a second one comes
+  std::unique_ptr<TaskPool> pool_;  // started with the second block; declared last, so its
                                     // threads end before the blocks they fill go
 };
 

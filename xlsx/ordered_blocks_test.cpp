@@ -29,6 +29,19 @@ TEST(OrderedBlocks, BlocksComeOutInOrderWhateverTheirSpeed) {
   }
 }
 
+TEST(OrderedBlocks, ALoneBlockIsFormattedOnTheCallersThread) {
+  std::thread::id formatted_on;
+  std::string out;
+  OrderedBlocks blocks([&out](std::string& text) { out += text; }, 4);
+  blocks.add([&formatted_on](std::string& text) {
+    formatted_on = std::this_thread::get_id();
+    text = "only";
+  });
+  blocks.finish();
+  EXPECT_EQ(out, "only");
+  EXPECT_EQ(formatted_on, std::this_thread::get_id());
+}
+
 TEST(OrderedBlocks, AFailedBlockIsRethrownAfterTheBlocksBeforeIt) {
   std::string out;
   auto run = [&out] {

@@ -54,7 +54,7 @@ class Text {
   std::string str() const { return std::string(view()); }
 
   // The heap block this text lives in, nullptr for a text held in place. Copies of one text share
-  // it, so a writer can remember a text by its storage instead of hashing its bytes again.
+  // it.
   const void* storage() const noexcept { return is_inline() ? nullptr : block(); }
 
   friend bool operator==(const Text& a, const Text& b) noexcept {

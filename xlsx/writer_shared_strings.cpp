@@ -60,7 +60,7 @@ void SharedStrings::write(XmlWriter& w) const {
   w.close();
   // Long tables are written on every core, a block of texts at a time.
   constexpr std::size_t block = 16384;
-  OrderedBlocks blocks([&w](std::string& text) { w.put(text); }, texts_.size() <= block ? 1 : 0);
+  OrderedBlocks blocks([&w](std::string& text) { w.put(text); });
   for (std::size_t first = 0; first < texts_.size(); first += block) {
     const std::size_t last = std::min(texts_.size(), first + block);
     blocks.add([this, first, last](std::string& out) {

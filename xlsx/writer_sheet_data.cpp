@@ -271,10 +271,7 @@ void write_sheet_data(XmlWriter& w, const Worksheet& ws, SheetWriteContext& ctx)
   };
 
   w.raw("<sheetData>");
-  // A sheet that makes one block is written here; longer ones on every core.
-  std::uint64_t stored = 0;
-  for (const Row& r : ws.rows()) stored += r.cells.size();
-  OrderedBlocks blocks([&w](std::string& text) { w.put(text); }, stored <= kBlockCells ? 1 : 0);
+  OrderedBlocks blocks([&w](std::string& text) { w.put(text); });
   std::uint64_t since_progress = 0;
   for (std::size_t next = 0; next < rows.size();) {
     auto block = std::make_shared<RowBlock>();
