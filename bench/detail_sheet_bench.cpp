@@ -107,8 +107,8 @@ void BM_DetailRows(benchmark::State& state) {
 }
 BENCHMARK(BM_DetailRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The pair's summary from a finished detail sheet: flags read back, differing cells of the
-// flagged steps. First argument: 1 makes every row differ; second: 1 lists the differing cells.
+// The pair's summary from the steps' outcomes: flags counted, differing cells of the flagged
+// steps. First argument: 1 makes every row differ; second: 1 lists the differing cells.
 void BM_PairSummary(benchmark::State& state) {
   const SheetPair p = make_pair(100000, state.range(0) == 1);
   const report::CellListing cells =
@@ -116,13 +116,13 @@ void BM_PairSummary(benchmark::State& state) {
   const matching::TargetColumns columns;
   const std::vector<matching::Step> steps = aligned_steps(p, columns);
   const report::DetailLayout g = report::detail_layout(cols);
-  xlsx::Workbook report;
-  xlsx::Worksheet& tws = report.add_sheet(std::string(report::detail_sheet_title));
-  report::StyleMemo memo(tws);
-  report::write_detail_rows(*p.ws1, *p.ws2, steps, g, columns, tws, memo, 1);
+  std::vector<report::StepOutcome> outcomes;
+  outcomes.reserve(steps.size());
+  for (const auto& step : steps) outcomes.push_back(report::step_outcome(*p.ws1, *p.ws2, step, g, columns));
   long flagged = 0;
   for (auto _ : state) {
-    const report::PairSummary s = report::summarize_pair(tws, *p.ws1, *p.ws2, steps, g, cells);
+    const report::PairSummary s =
+        report::summarize_pair(outcomes, *p.ws1, *p.ws2, steps, g, cells);
     flagged = s.flagged;
     benchmark::DoNotOptimize(s.differences.data());
   }

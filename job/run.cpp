@@ -22,10 +22,10 @@
 namespace job {
 namespace {
 
-// Shares of one run as the progress callback reports them: the detail sheet is most of the work,
-// the save the rest.
+// Shares of one run as the progress callback reports them: the alignment, then the save, which
+// makes the detail rows as it writes them.
 constexpr double opened_share = 0.05;
-constexpr double detail_share = 0.80;
+constexpr double detail_share = 0.35;
 
 double wall_clock_seconds() {
   using namespace std::chrono;
@@ -260,6 +260,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     report::RunHooks hooks;
     hooks.log = [](std::string_view message, std::source_location where) { dlog(message, where); };
     hooks.cells = cells;
+    hooks.stream_rows = true;
     if (progress) {
       const double share = detail_share / static_cast<double>(pairs.size());
       const double start = opened_share + share * static_cast<double>(k);
@@ -270,7 +271,8 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
                       pair.right->title(), threshold, columns, hooks));
     summary.left = {fname, pair.left->title()};
     summary.right = {two_books ? request.right_book : fname, pair.right->title()};
-    rows.push_back({title, pair.left->title(), pair.right->title(), &tws});
+    rows.push_back({title, pair.left->title(), pair.right->title(),
+                    report::new_sheet_results(summary.flagged)});
   }
 
   const int n = static_cast<int>(rows.size());
@@ -278,12 +280,8 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   report::write_summary_tail(ws, stm, threshold, columns.diffstr2, n);
   report::write_unpaired_titles(ws, n, left_only, right_only);
 
-  // The detail sheets hold their own copies of the cells (sharing the texts), so the input books
-  // are done with. They are released on a thread of their own while the report is saved: the
-  // peak is lower, and freeing millions of cells stays off the save's path.
+  // The detail rows are made from the input books while the report is saved.
   pairs.clear();
-  std::jthread release_books([inputs = std::move(books)]() mutable { inputs = BooksRead{}; });
-
   try {
     twb.creator = std::string(report::toolname);
     xlsx::WriteProgress write_progress;
@@ -298,10 +296,14 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     return "e: 指定されたファイルに保存できませんでした";
   }
   dlog("-, " + sname + " に保存しました");
-  // Freeing the report's millions of cells one by one takes a noticeable while after the save:
-  // a thread of its own does it, so the caller has its result at once, and a process that ends
-  // first leaves the memory to the system.
-  std::thread([report = std::move(twb)]() mutable { report = xlsx::Workbook(); }).detach();
+  // Freeing the input books' millions of cells one by one takes a noticeable while after the
+  // save: a thread of its own does it, so the caller has its result at once, and a process that
+  // ends first leaves the memory to the system. The report goes first: its detail rows read the
+  // books.
+  std::thread([report = std::move(twb), inputs = std::move(books)]() mutable {
+    report = xlsx::Workbook();
+    inputs = BooksRead{};
+  }).detach();
   report_progress(progress, 1.0);
   return sname;
 }

@@ -1,5 +1,6 @@
 #include "report/detail_frame.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "matching/text_form.h"
@@ -110,6 +111,15 @@ std::string file_name_line(std::string_view fname, double threshold, std::string
   return out;
 }
 
+void frame_gutters(xlsx::Row& row, const DetailLayout& g, StyleMemo& memo) {
+  for (int col : {g.sidx1 - 1, g.sidx2 - 1, g.sidx3 - 1, g.eidx3 + 1}) {
+    auto at = std::lower_bound(row.cells.begin(), row.cells.end(), col,
+                               [](const xlsx::Cell& cell, int c) { return cell.col < c; });
+    if (at == row.cells.end() || at->col != col) at = row.cells.insert(at, xlsx::Cell{{}, col, 0});
+    at->style = memo.filled_grey(at->style);
+  }
+}
+
 void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
                         std::string_view fname, std::string_view sname1, std::string_view sname2,
                         double threshold, std::string_view diffstr2, StyleMemo& memo) {
@@ -124,12 +134,12 @@ void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
   for (int c = 1; c <= g.eidx3; ++c) fill_grey(tws, 2, c, memo);
   tws.set_row_height(2, 2);
   for (int c = 1; c <= g.eidx3; ++c) fill_grey(tws, 4, c, memo);
-  const int last_row = tws.max_row();
+  constexpr int last_heading_row = first_detail_row - 1;
   for (int gutter : {g.sidx1 - 1, g.sidx2 - 1, g.sidx3 - 1}) {
-    for (int r = 3; r <= last_row; ++r) fill_grey(tws, r, gutter, memo);
+    for (int r = 3; r <= last_heading_row; ++r) fill_grey(tws, r, gutter, memo);
     tws.set_column_width(gutter, 5);
   }
-  for (int r = 1; r <= last_row; ++r) fill_grey(tws, r, g.eidx3 + 1, memo);
+  for (int r = 1; r <= last_heading_row; ++r) fill_grey(tws, r, g.eidx3 + 1, memo);
   tws.set_column_width(g.eidx3 + 1, 5);
 
   // Each block cell is compared with its counterpart in the other block, row by row.

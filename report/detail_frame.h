@@ -9,14 +9,18 @@
 
 namespace report {
 
-// The frame written around the detail rows once they are all in place: title and file-name line,
-// headings, metadata column widths and hidden columns, labels, the detail table, freeze panes,
-// grey bars and gutters, and the two conditional formats of the left and right blocks.
-// `rmax` is the row after the last detail row. Advances tno by two.
-// REQUIRES: rmax > first_detail_row (at least one detail row).
+// The frame around the detail rows: title and file-name line, headings, metadata column widths
+// and hidden columns, labels, the detail table, freeze panes, grey bars, the gutters of rows 1
+// to 4, and the two conditional formats of the left and right blocks. The detail rows grey their
+// own gutters (frame_gutters), so the frame may come before them. `rmax` is the row after the
+// last detail row. Advances tno by two.
 void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
                         std::string_view fname, std::string_view sname1, std::string_view sname2,
                         double threshold, std::string_view diffstr2, StyleMemo& memo);
+
+// Greys the four gutters of one detail row, adding the cells the row lacks, as the frame greys
+// those of the heading rows. REQUIRES: the row's cells ascend by column.
+void frame_gutters(xlsx::Row& row, const DetailLayout& g, StyleMemo& memo);
 
 // The file-name line of R1: the workbook path with the platform's separator, the tool, the
 // threshold and the target-column note.

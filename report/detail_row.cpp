@@ -156,8 +156,8 @@ bool step_has_right(const matching::Step& step) {
 
 // Everything one step writes, into `sink`, left to right.
 void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const DetailLayout& g,
-                     const matching::TargetColumns& columns, RowSink& sink, StyleMemo& memo);
+                     const matching::Step& step, const StepOutcome& outcome,
+                     const DetailLayout& g, RowSink& sink, StyleMemo& memo);
 
 }  // namespace
 
@@ -210,41 +210,23 @@ void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Workshee
 namespace {
 
 void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const DetailLayout& g,
-                     const matching::TargetColumns& columns, RowSink& sink, StyleMemo& memo) {
+                     const matching::Step& step, const StepOutcome& outcome,
+                     const DetailLayout& g, RowSink& sink, StyleMemo& memo) {
   const bool has_left = step_has_left(step);
   const bool has_right = step_has_right(step);
-  // The joined texts are built in buffers that keep their capacity from row to row, and copied
-  // into their cells at their exact length.
-  thread_local std::string b, c;
-  b.clear();
-  c.clear();
-  if (has_left) append_joined_text(b, ws1, step.left_row, g.cmax, columns);
-  if (has_right) append_joined_text(c, ws2, step.right_row, g.cmax, columns);
-  // The x flag: any difference of the joined texts, or a row present on one side only.
-  const bool x = has_left != has_right || b != c;
-
-  std::optional<std::string> h;
-  if (has_left && has_right) {
-    // Equal texts have the ratio 1 exactly; most pairs are equal, and the ratio is costly.
-    h = matching::two_decimal(x ? matching::similarity_ratio(b, c) : 1.0);
-  }
-
   auto metadata = [&](int col) -> xlsx::Cell& {
     xlsx::Cell& cell = sink.cell(col);
     cell.style = memo.aligned_left_top(cell.style);
     return cell;
   };
   metadata(col_a).value = sequence_formula;
-  const xlsx::Text left_text = has_left ? xlsx::Text(b) : xlsx::Text();
-  if (has_left) sink.cell(col_b).value = left_text;
-  // An unchanged pair's two texts are one: the cells share it.
-  if (has_right) sink.cell(col_c).value = has_left && !x ? left_text : xlsx::Text(c);
+  if (has_left) sink.cell(col_b).value = outcome.left;
+  if (has_right) sink.cell(col_c).value = outcome.right;
   metadata(col_d);
   metadata(col_e);
-  metadata(col_f).value = std::string(x ? "x" : "");
+  metadata(col_f).value = std::string(outcome.x ? "x" : "");
   metadata(col_g);
-  if (h) sink.cell(col_h).value = std::move(*h);
+  if (outcome.ratio) sink.cell(col_h).value = *outcome.ratio;
 
   if (has_left) copy_block(ws1, sink, step.left_row, g.sidx1, g.cmax, memo);
   if (has_right) copy_block(ws2, sink, step.right_row, g.sidx2, g.cmax, memo);
@@ -254,11 +236,36 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 
 }  // namespace
 
+StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                         const matching::Step& step, const DetailLayout& g,
+                         const matching::TargetColumns& columns) {
+  const bool has_left = step_has_left(step);
+  const bool has_right = step_has_right(step);
+  // The joined texts are built in buffers that keep their capacity from step to step, and
+  // copied into their texts at their exact length.
+  thread_local std::string b, c;
+  b.clear();
+  c.clear();
+  if (has_left) append_joined_text(b, ws1, step.left_row, g.cmax, columns);
+  if (has_right) append_joined_text(c, ws2, step.right_row, g.cmax, columns);
+  StepOutcome out;
+  // The x flag: any difference of the joined texts, or a row present on one side only.
+  out.x = has_left != has_right || b != c;
+  if (has_left && has_right) {
+    // Equal texts have the ratio 1 exactly; most pairs are equal, and the ratio is costly.
+    out.ratio = xlsx::Text(matching::two_decimal(out.x ? matching::similarity_ratio(b, c) : 1.0));
+  }
+  if (has_left) out.left = xlsx::Text(b);
+  // An unchanged pair's two texts are one: the cells share it.
+  if (has_right) out.right = has_left && !out.x ? out.left : xlsx::Text(c);
+  return out;
+}
+
 xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const DetailLayout& g,
-                     const matching::TargetColumns& columns, int ridx, StyleMemo& memo) {
+                     const matching::Step& step, const StepOutcome& outcome,
+                     const DetailLayout& g, int ridx, StyleMemo& memo) {
   RowSink sink(ridx, detail_row_width(g, step_has_left(step), step_has_right(step)));
-  fill_detail_row(ws1, ws2, step, g, columns, sink, memo);
+  fill_detail_row(ws1, ws2, step, outcome, g, sink, memo);
   return sink.take();
 }
 
@@ -267,7 +274,7 @@ void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                       const matching::TargetColumns& columns, int ridx, xlsx::Worksheet& tws,
                       StyleMemo& memo) {
   RowSink sink(tws, ridx, true, detail_row_width(g, step_has_left(step), step_has_right(step)));
-  fill_detail_row(ws1, ws2, step, g, columns, sink, memo);
+  fill_detail_row(ws1, ws2, step, step_outcome(ws1, ws2, step, g, columns), g, sink, memo);
   sink.commit();
 }
 

@@ -8,6 +8,7 @@
 #include "matching/target_columns.h"
 #include "report/detail_layout.h"
 #include "report/style_memo.h"
+#include "xlsx/text.h"
 #include "xlsx/worksheet.h"
 
 namespace report {
@@ -22,11 +23,25 @@ void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                       const matching::TargetColumns& columns, int ridx, xlsx::Worksheet& tws,
                       StyleMemo& memo);
 
-// The same row built on its own, for builders that make rows on several threads and add them to
-// the sheet in order. Safe to call from several threads at once while `memo` is frozen.
+// What a step's row says of the step besides its copied cells: the joined texts of B and C, the
+// x flag of F and the ratio of H. The report's summary counts the flags before the rows exist.
+struct StepOutcome {
+  xlsx::Text left;   // the left row's joined text; empty without a left row
+  xlsx::Text right;  // the right row's, the same text as the left one for an unchanged pair
+  bool x = false;    // the joined texts differ, or the row is on one side only
+  std::optional<xlsx::Text> ratio;  // two decimals, for a pair only
+};
+
+StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                         const matching::Step& step, const DetailLayout& g,
+                         const matching::TargetColumns& columns);
+
+// The row of a step whose outcome is known, built on its own, for builders that make rows on
+// several threads and add them to the sheet in order. Safe to call from several threads at once
+// while `memo` is frozen.
 xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const DetailLayout& g,
-                     const matching::TargetColumns& columns, int ridx, StyleMemo& memo);
+                     const matching::Step& step, const StepOutcome& outcome,
+                     const DetailLayout& g, int ridx, StyleMemo& memo);
 
 // Makes `memo` meet every style the detail rows of `steps` use, in the order writing them one by
 // one would: report style ids then come out the same however many threads build the rows.

@@ -18,6 +18,7 @@
 #include "report/detail_layout.h"
 #include "report/detail_limits.h"
 #include "report/detail_row.h"
+#include "report/detail_rows.h"
 #include "report/style_memo.h"
 
 namespace report {
@@ -25,13 +26,8 @@ namespace {
 
 // Shares of the detail sheet's progress: the alignment, then the detail rows.
 constexpr double alignment_share = 0.4;
-constexpr std::size_t rows_per_progress = 4096;
-// Steps a thread takes at a time when two build the detail rows.
-constexpr std::size_t rows_per_run = 1024;
 // Below this many rows a second thread is not worth starting.
 constexpr std::size_t rows_per_thread_minimum = 2048;
-
-int row_of(std::size_t step) { return first_detail_row + static_cast<int>(step); }
 
 std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
                                    const matching::TargetColumns& columns) {
@@ -50,57 +46,11 @@ std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax
 
 void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                        const std::vector<matching::Step>& steps, const DetailLayout& g,
-                       const matching::TargetColumns& columns, xlsx::Worksheet& tws,
-                       StyleMemo& memo, int threads, const std::function<void(double)>& progress) {
-  const std::size_t n = steps.size();
-  if (threads <= 1 || n < rows_per_thread_minimum) {
-    for (std::size_t k = 0; k < n; ++k) {
-      tws.add_row(detail_row(ws1, ws2, steps[k], g, columns, row_of(k), memo));
-      if (progress && (k + 1) % rows_per_progress == 0) progress(static_cast<double>(k + 1) / n);
-    }
-    return;
-  }
-
-  remember_detail_styles(ws1, ws2, steps, g.cmax, memo);
-  memo.freeze();
-  // Both threads take the next run of steps as they finish one, so neither waits for the other:
-  // their rows can cost differently (one reuses memory the other has to fault in).
-  std::vector<xlsx::Row> built(n);
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stop{false};
-  auto build = [&](bool reports) {
-    for (;;) {
-      const std::size_t first = next.fetch_add(rows_per_run);
-      if (first >= n || stop) return;
-      const std::size_t last = std::min(n, first + rows_per_run);
-      for (std::size_t k = first; k < last; ++k) {
-        built[k] = detail_row(ws1, ws2, steps[k], g, columns, row_of(k), memo);
-      }
-      if (reports && progress) progress(static_cast<double>(std::min(next.load(), n)) / n);
-    }
-  };
-  std::exception_ptr failure;
-  {
-    std::jthread helper([&] {
-      try {
-        build(false);
-      } catch (...) {
-        failure = std::current_exception();
-        stop = true;
-      }
-    });
-    try {
-      build(true);
-    } catch (...) {
-      stop = true;
-      helper.join();
-      memo.thaw();
-      throw;
-    }
-  }
-  memo.thaw();
-  if (failure) std::rethrow_exception(failure);
-  for (xlsx::Row& row : built) tws.add_row(std::move(row));
+                       const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
+                       const std::function<void(double)>& progress) {
+  const DetailRows rows(ws1, ws2, steps, g, columns, tws, threads);
+  rows.freeze();
+  rows.store(tws, threads, progress);
 }
 
 PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
@@ -127,7 +77,7 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
                  std::cref(ws1), rmax1, cmax1, std::cref(columns));
   std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns);
   std::vector<std::string> l1 = left_texts.get();
-  const std::vector<matching::Step> steps =
+  std::vector<matching::Step> steps =
       matching::align(l1, l2, threshold, [&](long done, long total) {
         if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
       });
@@ -137,13 +87,10 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   l2 = std::vector<std::string>();
   check_detail_sheet_fits(static_cast<long>(steps.size()), g.cmax, fname, sname1, sname2);
 
-  StyleMemo memo(tws);
-  // One row per step below the four heading rows, which come last and go in front.
-  tws.reserve_rows(steps.size() + first_detail_row - 1);
-  write_detail_rows(ws1, ws2, steps, g, columns, tws, memo, threads,
-                    [&](double done) { progress(alignment_share + (1 - alignment_share) * done); });
   const int r = first_detail_row + static_cast<int>(steps.size());
-  PairSummary summary = summarize_pair(tws, ws1, ws2, steps, g, hooks.cells);
+  auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads);
+  PairSummary summary =
+      summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells);
   summary.left = {std::string(fname), std::string(sname1)};
   summary.right = {std::string(fname), std::string(sname2)};
   summary.left_rows = rmax1;
@@ -154,7 +101,15 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   cwdt(ws1, tws, g.sidx3, g.cmax);
 
   const int rmax = r;
-  write_detail_frame(tws, g, rmax, fname, sname1, sname2, threshold, columns.diffstr2, memo);
+  write_detail_frame(tws, g, rmax, fname, sname1, sname2, threshold, columns.diffstr2,
+                     rows->memo());
+  rows->freeze();
+  if (hooks.stream_rows) {
+    if (!rows->steps().empty()) tws.set_row_stream(rows, rmax - 1, g.eidx3 + 1);
+  } else {
+    rows->store(tws, threads,
+                [&](double done) { progress(alignment_share + (1 - alignment_share) * done); });
+  }
   progress(1.0);
   return summary;
 }

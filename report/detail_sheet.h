@@ -10,29 +10,27 @@
 #include "report/detail_layout.h"
 #include "report/pair_summary.h"
 #include "report/run_hooks.h"
-#include "report/style_memo.h"
 #include "xlsx/worksheet.h"
 
 namespace report {
 
 // Builds the whole detail sheet into the new, empty sheet `tws`: row texts, the alignment, one
-// detail row per step, then widths, headings, the table, freeze panes, grey fills and the two
-// conditional formats. Row texts and joined texts follow `columns`; advances tno by two.
-// Returns the pair's summary: the counts and the flagged steps, with their differing cells when
-// `hooks.cells` asks for them.
+// detail row per step, widths, headings, the table, freeze panes, grey fills and the two
+// conditional formats. Row texts and joined texts follow `columns`; advances tno by two. With
+// `hooks.stream_rows` the detail rows are left to the save (a row stream of `tws`), and `ws1`,
+// `ws2` and `columns` must outlive it. Returns the pair's summary: the counts and the flagged
+// steps, with their differing cells when `hooks.cells` asks for them.
 PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                   std::string_view fname, std::string_view sname1, std::string_view sname2,
                   double threshold, const matching::TargetColumns& columns,
                   const RunHooks& hooks = {});
 
 // The detail rows of `steps` into `tws`, which has no rows yet from row 5 down, on `threads`
-// threads (1 or 2): a long sheet is built in two halves at once. The memo first meets every
-// style the rows use, in row order, so the rows and the report's style ids come out as one
-// thread makes them. `progress` gets the share of rows made.
+// threads (1 or 2), with their gutters grey. The rows and the report's style ids come out as one
+// thread writing them in order makes them. `progress` gets the share of rows made.
 void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                        const std::vector<matching::Step>& steps, const DetailLayout& g,
-                       const matching::TargetColumns& columns, xlsx::Worksheet& tws,
-                       StyleMemo& memo, int threads,
+                       const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
                        const std::function<void(double)>& progress = {});
 
 }  // namespace report

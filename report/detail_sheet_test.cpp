@@ -392,8 +392,7 @@ TEST_F(DetailSheetTest, TwoThreadsBuildTheSameRowsAndStylesAsOne) {
 
   auto build_rows = [&](xlsx::Workbook& wb, int threads) -> const xlsx::Worksheet& {
     xlsx::Worksheet& tws = wb.add_sheet(std::string(detail_sheet_title));
-    StyleMemo memo(tws);
-    write_detail_rows(ws1, ws2, steps, detail_layout(3), columns, tws, memo, threads);
+    write_detail_rows(ws1, ws2, steps, detail_layout(3), columns, tws, threads);
     return tws;
   };
   xlsx::Workbook one, two;

@@ -9,13 +9,6 @@
 namespace report {
 namespace {
 
-constexpr int col_f = 6;  // the x flag
-constexpr int col_h = 8;  // the two-decimal similarity ratio
-
-const xlsx::Text* text_at(const xlsx::Worksheet& tws, int row, int col) {
-  return std::get_if<xlsx::Text>(&tws.value(row, col));
-}
-
 std::optional<double> number_of(const xlsx::Text* text) {
   if (text == nullptr) return std::nullopt;
   double x = 0;
@@ -47,16 +40,14 @@ std::vector<CellDifference> differing_cells(const xlsx::Worksheet& ws1, const xl
   return cells;
 }
 
-PairSummary summarize_pair(const xlsx::Worksheet& tws, const xlsx::Worksheet& ws1,
+PairSummary summarize_pair(const std::vector<StepOutcome>& outcomes, const xlsx::Worksheet& ws1,
                            const xlsx::Worksheet& ws2, const std::vector<matching::Step>& steps,
                            const DetailLayout& g, CellListing cells) {
   PairSummary s;
   s.steps = static_cast<long>(steps.size());
   for (std::size_t k = 0; k < steps.size(); ++k) {
     const matching::Step& step = steps[k];
-    const int ridx = first_detail_row + static_cast<int>(k);
-    const xlsx::Text* flag = text_at(tws, ridx, col_f);
-    const bool x = flag != nullptr && *flag == "x";
+    const bool x = outcomes[k].x;
     switch (step.kind) {
       case matching::StepKind::pair:
         ++(x ? s.changed : s.equal);
@@ -75,7 +66,7 @@ PairSummary summarize_pair(const xlsx::Worksheet& tws, const xlsx::Worksheet& ws
     d.kind = step.kind;
     d.left_row = step.left_row;
     d.right_row = step.right_row;
-    d.ratio = number_of(text_at(tws, ridx, col_h));
+    d.ratio = number_of(outcomes[k].ratio ? &*outcomes[k].ratio : nullptr);
     if (cells == CellListing::differing) d.cells = differing_cells(ws1, ws2, step, g.cmax);
   }
   return s;

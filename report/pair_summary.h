@@ -6,6 +6,7 @@
 
 #include "matching/alignment.h"
 #include "report/detail_layout.h"
+#include "report/detail_row.h"
 #include "xlsx/worksheet.h"
 
 namespace report {
@@ -57,12 +58,11 @@ struct PairSummary {
   std::vector<FlaggedStep> differences;  // the flagged steps, in step order
 };
 
-// The summary of detail sheet `tws` once its detail rows are written for `steps`: the x flags
-// and ratios are read back from columns F and H, so the summary says what the sheet says. With
-// CellListing::differing each flagged step lists its differing cells: the source rows of `ws1`
-// and `ws2` compared over `g.cmax` columns by value equality, as the merged block does; a
-// one-sided step lists the cells that hold a value.
-PairSummary summarize_pair(const xlsx::Worksheet& tws, const xlsx::Worksheet& ws1,
+// The summary of the detail rows of `steps`, from their outcomes (the x flags and ratios of
+// columns F and H). With CellListing::differing each flagged step lists its differing cells: the
+// source rows of `ws1` and `ws2` compared over `g.cmax` columns by value equality, as the merged
+// block does; a one-sided step lists the cells that hold a value.
+PairSummary summarize_pair(const std::vector<StepOutcome>& outcomes, const xlsx::Worksheet& ws1,
                            const xlsx::Worksheet& ws2, const std::vector<matching::Step>& steps,
                            const DetailLayout& g, CellListing cells);
 

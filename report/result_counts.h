@@ -17,4 +17,8 @@ struct ResultCounts {
 // Compares texts as the applications' "=" and COUNTIF do: "X" counts as "x".
 ResultCounts count_results(const xlsx::Worksheet& detail);
 
+// The same for a new detail sheet of `flagged` flagged rows, whose check columns are still empty,
+// without reading the sheet (its rows may not exist yet).
+inline ResultCounts new_sheet_results(std::int64_t flagged) { return {flagged, 0, 0}; }
+
 }  // namespace report

@@ -17,6 +17,10 @@ struct RunHooks {
   std::function<void(double fraction)> progress;
   // Whether the pair's summary lists the differing cells of its flagged steps.
   CellListing cells = CellListing::none;
+  // Whether the detail rows are left to the save: the sheet gets a row stream that makes them as
+  // the report is written, so a long sheet's cells are never all held at once. The compared
+  // sheets must then outlive the save.
+  bool stream_rows = false;
 };
 
 }  // namespace report

@@ -118,7 +118,8 @@ void write_summary_head(xlsx::Worksheet& ws, std::string_view fname, std::string
 void write_result_row(xlsx::Worksheet& ws, const xlsx::Worksheet& detail, std::string_view sname1,
                       std::string_view sname2) {
   write_result_rows(
-      ws, {{std::string(detail_sheet_title), std::string(sname1), std::string(sname2), &detail}});
+      ws, {{std::string(detail_sheet_title), std::string(sname1), std::string(sname2),
+            count_results(detail)}});
 }
 
 void write_result_rows(xlsx::Worksheet& ws, const std::vector<ResultRow>& rows) {
@@ -131,9 +132,7 @@ void write_result_rows(xlsx::Worksheet& ws, const std::vector<ResultRow>& rows) 
     ws.set_named_style(row, 3, xlsx::NamedStyle::hyperlink);
     put(ws, row, 4, r.sname1);
     put(ws, row, 5, r.sname2);
-    // The values the formulas give over the detail sheet as built, for the file's cached values.
-    std::optional<ResultCounts> counts;
-    if (r.detail != nullptr) counts = count_results(*r.detail);
+    const std::optional<ResultCounts>& counts = r.counts;
     const auto formula = [&](std::string text, xlsx::FormulaResult value) {
       return counts ? xlsx::Formula{std::move(text), std::move(value)}
                     : xlsx::Formula{std::move(text)};

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "report/result_counts.h"
 #include "xlsx/worksheet.h"
 
 namespace report {
@@ -23,9 +25,9 @@ struct ResultRow {
   std::string detail_title;
   std::string sname1;
   std::string sname2;
-  // The detail sheet as built: what the row's formulas give over it goes into the file as their
-  // cached values, which viewers that do not calculate show. None leaves them without.
-  const xlsx::Worksheet* detail = nullptr;
+  // What the row's formulas give over the detail sheet as built (count_results), which goes into
+  // the file as their cached values for viewers that do not calculate. None leaves them without.
+  std::optional<ResultCounts> counts;
 };
 
 // Rows 23, 24, ...: one result row per compared pair, each with its own link and formulas that

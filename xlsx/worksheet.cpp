@@ -121,6 +121,13 @@ void Worksheet::merge_row(Row row) {
   it->cells = std::move(merged);
 }
 
+void Worksheet::set_row_stream(std::shared_ptr<const RowStream> stream, int last_row,
+                               int last_col) {
+  row_stream_ = std::move(stream);
+  max_row_ = std::max(max_row_, last_row);
+  max_col_ = std::max(max_col_, last_col);
+}
+
 void Worksheet::add_row(Row row) {
   check_row(row);
   if (!row.cells.empty()) {

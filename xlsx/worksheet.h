@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,19 @@ struct Row {
 struct ColumnDimension {
   std::optional<double> width;  // the stored width; none when the file stores none
   bool hidden = false;
+};
+
+// Rows a sheet makes while it is written instead of storing them, for a sheet so long that
+// holding its cells and writing them are better done together. They follow every stored row.
+class RowStream {
+ public:
+  virtual ~RowStream() = default;
+  // How many rows the stream makes, and about how many cells they hold (for progress).
+  virtual std::size_t size() const = 0;
+  virtual std::uint64_t cells() const = 0;
+  // Makes rows [first, last) of the stream into `out`, which is empty, ascending by index. The
+  // writer asks for consecutive ranges in order, from one thread other than its own.
+  virtual void make(std::size_t first, std::size_t last, std::vector<Row>& out) const = 0;
 };
 
 enum class SheetState : std::uint8_t { visible, hidden, very_hidden };
@@ -124,6 +138,11 @@ class Worksheet {
   void merge_row(Row row);
   // Room for `n` rows in all, for writers that know the length of the sheet up front.
   void reserve_rows(std::size_t n) { rows_.reserve(n); }
+  // Hands the rows below the stored ones to `stream`, which reaches row `last_row` and column
+  // `last_col` (the sheet's extent grows to them). The stream is the writer's to read.
+  void set_row_stream(std::shared_ptr<const RowStream> stream, int last_row, int last_col);
+  // The rows made while the sheet is written; none for a sheet that stores all its rows.
+  const RowStream* row_stream() const { return row_stream_.get(); }
 
   // Columns (1-based), default column width and row heights.
   const std::map<int, ColumnDimension>& columns() const { return columns_; }
@@ -164,6 +183,7 @@ class Worksheet {
   std::vector<Table> tables_;
   std::vector<ConditionalFormat> conditional_formats_;
   std::optional<CellRef> freeze_panes_;
+  std::shared_ptr<const RowStream> row_stream_;
 };
 
 }  // namespace xlsx

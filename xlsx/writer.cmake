@@ -2,6 +2,7 @@
 add_library(xlsx_writer
   ordered_blocks.cpp
   save_destination.cpp
+  streamed_rows.cpp
   task_pool.cpp
   unfinished_saves.cpp
   writer.cpp

@@ -44,24 +44,25 @@ void part(ZipWriter& zip, const std::string& name, F&& write) {
 
 }  // namespace
 
+void check_row_writable(const Worksheet& ws, const Row& r, std::size_t styles) {
+  if (r.index < 1 || r.index > kMaxRows) beyond(ws, "row " + std::to_string(r.index));
+  for (const Cell& c : r.cells) {
+    if (c.col < 1 || c.col > kMaxColumns) {
+      beyond(ws, "cell in row " + std::to_string(r.index) + ", column " + std::to_string(c.col));
+    }
+    if (c.style >= styles) {
+      throw Error(sheet_place(ws) + ": cell " + cell_ref(r.index, c.col) + " refers to style " +
+                  std::to_string(c.style) + ", which the workbook lacks");
+    }
+  }
+}
+
 void check_writable(const Workbook& book) {
   if (book.sheet_count() == 0) throw Error("a workbook needs at least one worksheet");
   const std::size_t styles = book.styles().size();
   for (std::size_t i = 0; i < book.sheet_count(); ++i) {
     const Worksheet& ws = book.sheet(i);
-    for (const Row& r : ws.rows()) {
-      if (r.index < 1 || r.index > kMaxRows) beyond(ws, "row " + std::to_string(r.index));
-      for (const Cell& c : r.cells) {
-        if (c.col < 1 || c.col > kMaxColumns) {
-          beyond(ws,
-                 "cell in row " + std::to_string(r.index) + ", column " + std::to_string(c.col));
-        }
-        if (c.style >= styles) {
-          throw Error(sheet_place(ws) + ": cell " + cell_ref(r.index, c.col) + " refers to style " +
-                      std::to_string(c.style) + ", which the workbook lacks");
-        }
-      }
-    }
+    for (const Row& r : ws.rows()) check_row_writable(ws, r, styles);
     for (const auto& [col, dim] : ws.columns()) {
       if (col < 1 || col > kMaxColumns) beyond(ws, "column " + std::to_string(col));
     }
@@ -88,6 +89,7 @@ void write_package(const Workbook& book, ZipSink& sink, const WriteProgress& pro
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < book.sheet_count(); ++i) {
     for (const Row& r : book.sheet(i).rows()) total += r.cells.size();
+    if (const RowStream* stream = book.sheet(i).row_stream()) total += stream->cells();
   }
   std::uint64_t done = 0;
   auto report = [&](std::uint64_t cells) {

@@ -6,16 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "xlsx/text.h"
 #include "xlsx/xml_writer.h"
 
 namespace xlsx {
 
 // The shared-string table of a package being written: each distinct text once, in the order of
-// first use. Texts are kept as views: the caller keeps the workbook alive until write().
+// first use. A cell's Text is held by the table, so rows made while the package is written may
+// go once written; other texts are kept as views, which the caller keeps alive until write().
 class SharedStrings {
  public:
   // The index of `text` cut to the applications' cell limit of kMaxCellTextLength characters.
   std::uint32_t index(std::string_view text);
+  // The same for a cell's text, which the table holds on to when it is new.
+  std::uint32_t index(const Text& text);
   // The same for a text the table must keep a copy of.
   std::uint32_t index_copy(std::string text);
 
@@ -33,6 +37,7 @@ class SharedStrings {
   std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1024, 0);
   std::vector<std::string_view> texts_;
   std::deque<std::string> copies_;
+  std::deque<Text> held_;
   std::uint64_t count_ = 0;
 };
 

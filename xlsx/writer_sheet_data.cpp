@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "xlsx/cell_ref.h"
+#include "xlsx/error.h"
 #include "xlsx/ordered_blocks.h"
 #include "xlsx/serial_date.h"
+#include "xlsx/streamed_rows.h"
+#include "xlsx/writer_package.h"
 #include "xlsx/writer_table.h"
 
 namespace xlsx {
@@ -291,6 +294,35 @@ void write_sheet_data(XmlWriter& w, const Worksheet& ws, SheetWriteContext& ctx)
     if (ctx.progress && since_progress >= kProgressStep) {
       ctx.progress(since_progress);
       since_progress = 0;
+    }
+  }
+  if (const RowStream* stream = ws.row_stream(); stream != nullptr && stream->size() > 0) {
+    // Batches of about a block's cells; each becomes one block and is freed once written.
+    const std::size_t per_row = std::max<std::uint64_t>(1, stream->cells() / stream->size());
+    const std::size_t styles = ws.styles().size();
+    StreamedRows made(*stream, std::max<std::size_t>(1, kBlockCells / per_row));
+    int last_index = rows.empty() ? 0 : rows.back()->index;
+    while (StreamedRows::Batch batch = made.next()) {
+      auto block = std::make_shared<RowBlock>();
+      block->last = batch->size();
+      for (const Row& row : *batch) {
+        check_row_writable(ws, row, styles);
+        if (row.index <= last_index) {
+          throw Error("sheet '" + ws.title() + "': row " + std::to_string(row.index) +
+                      " comes after row " + std::to_string(last_index));
+        }
+        last_index = row.index;
+        settle_row(row, headers_of(row), ctx, *block);
+      }
+      blocks.add([block, batch, &headers_of, date1904 = ctx.date1904](std::string& out) {
+        BlockWriter writer(out, *block, date1904);
+        for (const Row& row : *batch) writer.row(row, headers_of(row));
+      });
+      since_progress += block->cells;
+      if (ctx.progress && since_progress >= kProgressStep) {
+        ctx.progress(since_progress);
+        since_progress = 0;
+      }
     }
   }
   blocks.finish();
