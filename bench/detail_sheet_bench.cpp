@@ -118,11 +118,11 @@ void BM_PairSummary(benchmark::State& state) {
   const report::DetailLayout g = report::detail_layout(cols);
   std::vector<report::StepOutcome> outcomes;
   outcomes.reserve(steps.size());
-  for (const auto& step : steps) outcomes.push_back(report::step_outcome(*p.ws1, *p.ws2, step, g, columns));
+  for (const auto& step : steps)
+    outcomes.push_back(report::step_outcome(*p.ws1, *p.ws2, step, g, columns));
   long flagged = 0;
   for (auto _ : state) {
-    const report::PairSummary s =
-        report::summarize_pair(outcomes, *p.ws1, *p.ws2, steps, g, cells);
+    const report::PairSummary s = report::summarize_pair(outcomes, *p.ws1, *p.ws2, steps, g, cells);
     flagged = s.flagged;
     benchmark::DoNotOptimize(s.differences.data());
   }

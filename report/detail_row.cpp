@@ -156,8 +156,8 @@ bool step_has_right(const matching::Step& step) {
 
 // Everything one step writes, into `sink`, left to right.
 void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const StepOutcome& outcome,
-                     const DetailLayout& g, RowSink& sink, StyleMemo& memo);
+                     const matching::Step& step, const StepOutcome& outcome, const DetailLayout& g,
+                     RowSink& sink, StyleMemo& memo);
 
 }  // namespace
 
@@ -210,8 +210,8 @@ void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Workshee
 namespace {
 
 void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const StepOutcome& outcome,
-                     const DetailLayout& g, RowSink& sink, StyleMemo& memo) {
+                     const matching::Step& step, const StepOutcome& outcome, const DetailLayout& g,
+                     RowSink& sink, StyleMemo& memo) {
   const bool has_left = step_has_left(step);
   const bool has_right = step_has_right(step);
   auto metadata = [&](int col) -> xlsx::Cell& {
@@ -262,8 +262,8 @@ StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 }
 
 xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const StepOutcome& outcome,
-                     const DetailLayout& g, int ridx, StyleMemo& memo) {
+                     const matching::Step& step, const StepOutcome& outcome, const DetailLayout& g,
+                     int ridx, StyleMemo& memo) {
   RowSink sink(ridx, detail_row_width(g, step_has_left(step), step_has_right(step)));
   fill_detail_row(ws1, ws2, step, outcome, g, sink, memo);
   return sink.take();

@@ -40,8 +40,8 @@ StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 // several threads and add them to the sheet in order. Safe to call from several threads at once
 // while `memo` is frozen.
 xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                     const matching::Step& step, const StepOutcome& outcome,
-                     const DetailLayout& g, int ridx, StyleMemo& memo);
+                     const matching::Step& step, const StepOutcome& outcome, const DetailLayout& g,
+                     int ridx, StyleMemo& memo);
 
 // Makes `memo` meet every style the detail rows of `steps` use, in the order writing them one by
 // one would: report style ids then come out the same however many threads build the rows.

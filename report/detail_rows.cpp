@@ -20,7 +20,8 @@ int row_of(std::size_t step) { return first_detail_row + static_cast<int>(step);
 // Calls `work(first, last)` over runs of [0, n) on `threads` threads (1 or 2), each thread taking
 // the next run as it finishes one, so neither waits for the other. `done` gets the share taken,
 // from the calling thread. The first failure stops both and is rethrown.
-void over_runs(std::size_t n, int threads, const std::function<void(std::size_t, std::size_t)>& work,
+void over_runs(std::size_t n, int threads,
+               const std::function<void(std::size_t, std::size_t)>& work,
                const std::function<void(double)>& done = {}) {
   if (threads <= 1 || n < steps_per_thread_minimum) {
     for (std::size_t first = 0; first < n; first += steps_per_run) {

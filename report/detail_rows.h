@@ -21,8 +21,8 @@ namespace report {
 // thread writing row by row makes them, however the rows are made.
 class DetailRows final : public xlsx::RowStream {
  public:
-  // Reads `ws1`, `ws2` and `columns`, which must outlive the rows, on `threads` threads (1 or
-  // 2); the memo is that of the report sheet `tws`.
+  // Works out the steps' outcomes on `threads` threads (1 or 2) and meets the rows' styles.
+  // `ws1` and `ws2` must outlive the rows; the memo is that of the report sheet `tws`.
   DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
              std::vector<matching::Step> steps, const DetailLayout& g,
              const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads);

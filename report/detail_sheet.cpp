@@ -1,8 +1,6 @@
 #include "report/detail_sheet.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <functional>
 #include <future>
 #include <source_location>
@@ -19,14 +17,13 @@
 #include "report/detail_limits.h"
 #include "report/detail_row.h"
 #include "report/detail_rows.h"
-#include "report/style_memo.h"
 
 namespace report {
 namespace {
 
 // Shares of the detail sheet's progress: the alignment, then the detail rows.
 constexpr double alignment_share = 0.4;
-// Below this many rows a second thread is not worth starting.
+// Below this many rows a sheet's row texts are not worth a thread of their own.
 constexpr std::size_t rows_per_thread_minimum = 2048;
 
 std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
@@ -89,8 +86,7 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
 
   const int r = first_detail_row + static_cast<int>(steps.size());
   auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads);
-  PairSummary summary =
-      summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells);
+  PairSummary summary = summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells);
   summary.left = {std::string(fname), std::string(sname1)};
   summary.right = {std::string(fname), std::string(sname2)};
   summary.left_rows = rmax1;

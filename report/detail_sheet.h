@@ -17,8 +17,8 @@ namespace report {
 // Builds the whole detail sheet into the new, empty sheet `tws`: row texts, the alignment, one
 // detail row per step, widths, headings, the table, freeze panes, grey fills and the two
 // conditional formats. Row texts and joined texts follow `columns`; advances tno by two. With
-// `hooks.stream_rows` the detail rows are left to the save (a row stream of `tws`), and `ws1`,
-// `ws2` and `columns` must outlive it. Returns the pair's summary: the counts and the flagged
+// `hooks.stream_rows` the detail rows are left to the save (a row stream of `tws`), and `ws1`
+// and `ws2` must outlive it. Returns the pair's summary: the counts and the flagged
 // steps, with their differing cells when `hooks.cells` asks for them.
 PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                   std::string_view fname, std::string_view sname1, std::string_view sname2,

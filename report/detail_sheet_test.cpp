@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -368,20 +369,47 @@ TEST_F(DetailSheetTest, WidestSheetThatFitsBuilds) {
 
 // Two threads make the same rows with the same style ids as one, even when styles first show
 // up in the second half, in the order the single thread meets them.
-TEST_F(DetailSheetTest, TwoThreadsBuildTheSameRowsAndStylesAsOne) {
+// 3000 rows a side, long enough for two threads: every 7th row differs, every 50th is missing
+// on the right, and styles appear late (a fill per band of 400 rows, a font from row 2500 on).
+void fill_long_pair(xlsx::Worksheet& ws1, xlsx::Worksheet& ws2) {
   constexpr int rows = 3000;
   for (int r = 1; r <= rows; ++r) {
     put_row(ws1, r, {text("k" + std::to_string(r)), num(r % 97), text("v" + std::to_string(r))});
-    // Every 7th row differs, every 50th is missing on the right.
     if (r % 50 != 0) {
       put_row(ws2, r,
               {text("k" + std::to_string(r)), num(r % 7 == 0 ? -1 : r % 97),
                text("v" + std::to_string(r))});
     }
-    // Styles that appear late: a fill per band of 400 rows, a font from row 2500 on.
     ws1.set_fill(r, 2, solid(0x101010u * static_cast<unsigned>(1 + r / 400)));
     if (r >= 2500) ws2.set_font(r, 3, bold_only());
   }
+}
+
+// The same cells, values and style ids, row by row.
+void expect_same_rows(const std::vector<xlsx::Row>& a, const std::vector<xlsx::Row>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const xlsx::Row& ra = a[i];
+    const xlsx::Row& rb = b[i];
+    ASSERT_EQ(ra.index, rb.index);
+    ASSERT_EQ(ra.cells.size(), rb.cells.size()) << "row " << ra.index;
+    for (std::size_t c = 0; c < ra.cells.size(); ++c) {
+      EXPECT_EQ(ra.cells[c].col, rb.cells[c].col);
+      EXPECT_TRUE(ra.cells[c].value == rb.cells[c].value) << "row " << ra.index;
+      EXPECT_EQ(ra.cells[c].style, rb.cells[c].style) << "row " << ra.index;
+    }
+  }
+}
+
+void expect_same_styles(const xlsx::Workbook& one, const xlsx::Workbook& two) {
+  ASSERT_EQ(one.styles().size(), two.styles().size());
+  for (std::uint32_t id = 0; id < one.styles().size(); ++id) {
+    EXPECT_TRUE(one.styles().get(id) == two.styles().get(id)) << "style " << id;
+  }
+}
+
+TEST_F(DetailSheetTest, TwoThreadsBuildTheSameRowsAndStylesAsOne) {
+  fill_long_pair(ws1, ws2);
   std::vector<std::string> l1, l2;
   for (int r = 1; r <= ws1.max_row(); ++r)
     l1.push_back(matching::gt(ws1, r, ws1.max_col(), columns));
@@ -399,22 +427,38 @@ TEST_F(DetailSheetTest, TwoThreadsBuildTheSameRowsAndStylesAsOne) {
   const xlsx::Worksheet& a = build_rows(one, 1);
   const xlsx::Worksheet& b = build_rows(two, 2);
 
-  ASSERT_EQ(one.styles().size(), two.styles().size());
-  for (std::uint32_t id = 0; id < one.styles().size(); ++id) {
-    EXPECT_TRUE(one.styles().get(id) == two.styles().get(id)) << "style " << id;
-  }
-  ASSERT_EQ(a.rows().size(), b.rows().size());
-  for (std::size_t i = 0; i < a.rows().size(); ++i) {
-    const xlsx::Row& ra = a.rows()[i];
-    const xlsx::Row& rb = b.rows()[i];
-    ASSERT_EQ(ra.index, rb.index);
-    ASSERT_EQ(ra.cells.size(), rb.cells.size()) << "row " << ra.index;
-    for (std::size_t c = 0; c < ra.cells.size(); ++c) {
-      EXPECT_EQ(ra.cells[c].col, rb.cells[c].col);
-      EXPECT_TRUE(ra.cells[c].value == rb.cells[c].value) << "row " << ra.index;
-      EXPECT_EQ(ra.cells[c].style, rb.cells[c].style) << "row " << ra.index;
-    }
-  }
+  expect_same_styles(one, two);
+  expect_same_rows(a.rows(), b.rows());
+}
+
+// Left to the save, the detail rows come out of the row stream as they would have been stored,
+// with the same style table, the frame's rows stored and the sheet's extent that of all rows.
+TEST_F(DetailSheetTest, StreamedRowsAreTheRowsStored) {
+  fill_long_pair(ws1, ws2);
+  xlsx::Workbook streamed_report;
+  xlsx::Worksheet& streamed = streamed_report.add_sheet(std::string(detail_sheet_title));
+  RunHooks hooks;
+  hooks.stream_rows = true;
+  const PairSummary left_to_save =
+      cr_ws(streamed, ws1, ws2, "data/book.xlsx", "Sheet1", "Sheet2", 0.1, columns, hooks);
+  xlsx::Worksheet& stored = report.add_sheet(std::string(detail_sheet_title));
+  const PairSummary stored_summary =
+      cr_ws(stored, ws1, ws2, "data/book.xlsx", "Sheet1", "Sheet2", 0.1, columns);
+
+  ASSERT_NE(streamed.row_stream(), nullptr);
+  EXPECT_EQ(stored.row_stream(), nullptr);
+  EXPECT_EQ(streamed.max_row(), stored.max_row());
+  EXPECT_EQ(streamed.max_col(), stored.max_col());
+  EXPECT_EQ(left_to_save.flagged, stored_summary.flagged);
+  expect_same_styles(report, streamed_report);
+
+  const std::vector<xlsx::Row>& all = stored.rows();
+  const auto body = std::find_if(all.begin(), all.end(),
+                                 [](const xlsx::Row& r) { return r.index >= first_detail_row; });
+  expect_same_rows({all.begin(), body}, streamed.rows());
+  std::vector<xlsx::Row> made;
+  streamed.row_stream()->make(0, streamed.row_stream()->size(), made);
+  expect_same_rows({body, all.end()}, made);
 }
 
 }  // namespace

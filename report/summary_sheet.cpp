@@ -117,9 +117,8 @@ void write_summary_head(xlsx::Worksheet& ws, std::string_view fname, std::string
 
 void write_result_row(xlsx::Worksheet& ws, const xlsx::Worksheet& detail, std::string_view sname1,
                       std::string_view sname2) {
-  write_result_rows(
-      ws, {{std::string(detail_sheet_title), std::string(sname1), std::string(sname2),
-            count_results(detail)}});
+  write_result_rows(ws, {{std::string(detail_sheet_title), std::string(sname1), std::string(sname2),
+                          count_results(detail)}});
 }
 
 void write_result_rows(xlsx::Worksheet& ws, const std::vector<ResultRow>& rows) {

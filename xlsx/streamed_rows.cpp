@@ -12,7 +12,9 @@ constexpr std::size_t kAhead = 2;
 }  // namespace
 
 StreamedRows::StreamedRows(const RowStream& stream, std::size_t batch_rows)
-    : maker_([this, &stream, batch_rows] { make_all(stream, std::max<std::size_t>(batch_rows, 1)); }) {}
+    : maker_([this, &stream, batch_rows] {
+        make_all(stream, std::max<std::size_t>(batch_rows, 1));
+      }) {}
 
 StreamedRows::~StreamedRows() {
   {

@@ -32,6 +32,8 @@ if(BUILD_TESTING)
                LIBS xlsx_writer xlsx_reader xlsx_test_support)
   velmora_test(xlsx_writer_save_test SOURCES writer_save_test.cpp LIBS xlsx_writer xlsx_reader)
   velmora_test(xlsx_writer_parts_test SOURCES writer_parts_test.cpp LIBS xlsx_writer xlsx_reader)
+  velmora_test(xlsx_writer_row_stream_test SOURCES writer_row_stream_test.cpp
+               LIBS xlsx_writer xlsx_reader)
   velmora_test(xlsx_ordered_blocks_test SOURCES ordered_blocks_test.cpp LIBS xlsx_writer)
   velmora_test(xlsx_writer_save_destination_test SOURCES writer_save_destination_test.cpp
                LIBS xlsx_writer xlsx_reader)
