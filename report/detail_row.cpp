@@ -236,29 +236,34 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 
 }  // namespace
 
+StepOutcome step_outcome(const matching::Step& step, std::string_view left,
+                         std::string_view right) {
+  const bool has_left = step_has_left(step);
+  const bool has_right = step_has_right(step);
+  StepOutcome out;
+  // The x flag: any difference of the joined texts, or a row present on one side only.
+  out.x = has_left != has_right || left != right;
+  if (has_left && has_right) {
+    // Equal texts have the ratio 1 exactly; most pairs are equal, and the ratio is costly.
+    out.ratio =
+        xlsx::Text(matching::two_decimal(out.x ? matching::similarity_ratio(left, right) : 1.0));
+  }
+  if (has_left) out.left = xlsx::Text(left);
+  // An unchanged pair's two texts are one: the cells share it.
+  if (has_right) out.right = has_left && !out.x ? out.left : xlsx::Text(right);
+  return out;
+}
+
 StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                          const matching::Step& step, const DetailLayout& g,
                          const matching::TargetColumns& columns) {
-  const bool has_left = step_has_left(step);
-  const bool has_right = step_has_right(step);
-  // The joined texts are built in buffers that keep their capacity from step to step, and
-  // copied into their texts at their exact length.
+  // The joined texts are built in buffers that keep their capacity from step to step.
   thread_local std::string b, c;
   b.clear();
   c.clear();
-  if (has_left) append_joined_text(b, ws1, step.left_row, g.cmax, columns);
-  if (has_right) append_joined_text(c, ws2, step.right_row, g.cmax, columns);
-  StepOutcome out;
-  // The x flag: any difference of the joined texts, or a row present on one side only.
-  out.x = has_left != has_right || b != c;
-  if (has_left && has_right) {
-    // Equal texts have the ratio 1 exactly; most pairs are equal, and the ratio is costly.
-    out.ratio = xlsx::Text(matching::two_decimal(out.x ? matching::similarity_ratio(b, c) : 1.0));
-  }
-  if (has_left) out.left = xlsx::Text(b);
-  // An unchanged pair's two texts are one: the cells share it.
-  if (has_right) out.right = has_left && !out.x ? out.left : xlsx::Text(c);
-  return out;
+  if (step_has_left(step)) append_joined_text(b, ws1, step.left_row, g.cmax, columns);
+  if (step_has_right(step)) append_joined_text(c, ws2, step.right_row, g.cmax, columns);
+  return step_outcome(step, b, c);
 }
 
 xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,

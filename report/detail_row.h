@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "matching/alignment.h"
@@ -35,6 +36,8 @@ struct StepOutcome {
 StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                          const matching::Step& step, const DetailLayout& g,
                          const matching::TargetColumns& columns);
+// The same from the step's joined texts, known already (empty for a side without a row).
+StepOutcome step_outcome(const matching::Step& step, std::string_view left, std::string_view right);
 
 // The row of a step whose outcome is known, built on its own, for builders that make rows on
 // several threads and add them to the sheet in order. Safe to call from several threads at once

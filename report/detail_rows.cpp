@@ -71,16 +71,25 @@ std::size_t row_width(const DetailLayout& g, const matching::Step& step) {
 
 DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                        std::vector<matching::Step> steps, const DetailLayout& g,
-                       const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads)
+                       const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
+                       KnownTexts known)
     : ws1_(ws1),
       ws2_(ws2),
       steps_(std::move(steps)),
       g_(g),
       outcomes_(steps_.size()),
       memo_(std::make_unique<StyleMemo>(tws)) {
+  auto text_of = [](const std::vector<std::string>* texts, int row) -> std::string_view {
+    return row > 0 ? std::string_view((*texts)[static_cast<std::size_t>(row - 1)])
+                   : std::string_view();
+  };
   over_runs(steps_.size(), threads, [&](std::size_t first, std::size_t last) {
     for (std::size_t k = first; k < last; ++k) {
-      outcomes_[k] = step_outcome(ws1_, ws2_, steps_[k], g_, columns);
+      const matching::Step& step = steps_[k];
+      outcomes_[k] = known.left != nullptr && known.right != nullptr
+                         ? step_outcome(step, text_of(known.left, step.left_row),
+                                        text_of(known.right, step.right_row))
+                         : step_outcome(ws1_, ws2_, step, g_, columns);
     }
   });
   remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_);
@@ -114,6 +123,14 @@ void DetailRows::store(xlsx::Worksheet& tws, int threads,
       progress);
   tws.reserve_rows(tws.rows().size() + built.size());
   for (xlsx::Row& row : built) tws.add_row(std::move(row));
+}
+
+bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2) {
+  if (cmax1 != cmax2) return false;
+  for (int c = 1; c <= cmax1; ++c) {
+    if (columns.aligns_on(c) != columns.flags_on(c)) return false;
+  }
+  return true;
 }
 
 }  // namespace report

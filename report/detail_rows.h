@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "matching/alignment.h"
@@ -19,13 +20,21 @@ namespace report {
 // outcome is worked out first, as the summary counts the flags before the rows exist, and the
 // memo meets every style the rows use in row order, so the report's style ids come out as one
 // thread writing row by row makes them, however the rows are made.
+// The joined texts of every row of the two sheets, where the caller has them already.
+struct KnownTexts {
+  const std::vector<std::string>* left = nullptr;  // row r at r - 1
+  const std::vector<std::string>* right = nullptr;
+};
+
 class DetailRows final : public xlsx::RowStream {
  public:
-  // Works out the steps' outcomes on `threads` threads (1 or 2) and meets the rows' styles.
-  // `ws1` and `ws2` must outlive the rows; the memo is that of the report sheet `tws`.
+  // Works out the steps' outcomes on `threads` threads (1 or 2), from `known` texts when given,
+  // and meets the rows' styles. `ws1` and `ws2` must outlive the rows; the memo is that of the
+  // report sheet `tws`.
   DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
              std::vector<matching::Step> steps, const DetailLayout& g,
-             const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads);
+             const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
+             KnownTexts known = {});
 
   const std::vector<matching::Step>& steps() const { return steps_; }
   const std::vector<StepOutcome>& outcomes() const { return outcomes_; }
@@ -52,5 +61,9 @@ class DetailRows final : public xlsx::RowStream {
   std::vector<StepOutcome> outcomes_;
   std::unique_ptr<StyleMemo> memo_;
 };
+
+// Whether sheets `cmax1` and `cmax2` columns wide have row texts (matching::gt) that are their
+// rows' joined texts too: the same width, and the same columns count for both.
+bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2);
 
 }  // namespace report

@@ -79,13 +79,17 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
         if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
       });
   progress(alignment_share);
-  // The row texts are done with; their memory goes to the detail rows.
-  l1 = std::vector<std::string>();
-  l2 = std::vector<std::string>();
   check_detail_sheet_fits(static_cast<long>(steps.size()), g.cmax, fname, sname1, sname2);
 
   const int r = first_detail_row + static_cast<int>(steps.size());
-  auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads);
+  // Mostly the row texts are the joined texts too, and need not be made again.
+  KnownTexts known;
+  if (row_texts_are_joined_texts(columns, cmax1, cmax2)) known = {&l1, &l2};
+  auto rows =
+      std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads, known);
+  // The row texts are done with; their memory goes to the detail rows.
+  l1 = std::vector<std::string>();
+  l2 = std::vector<std::string>();
   PairSummary summary = summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells);
   summary.left = {std::string(fname), std::string(sname1)};
   summary.right = {std::string(fname), std::string(sname2)};

@@ -15,6 +15,7 @@
 #include "matching/text_form.h"
 #include "report/constants.h"
 #include "report/detail_limits.h"
+#include "report/detail_rows.h"
 #include "report/error.h"
 #include "report/style_memo.h"
 #include "report/summary_sheet.h"
@@ -459,6 +460,51 @@ TEST_F(DetailSheetTest, StreamedRowsAreTheRowsStored) {
   std::vector<xlsx::Row> made;
   streamed.row_stream()->make(0, streamed.row_stream()->size(), made);
   expect_same_rows({body, all.end()}, made);
+}
+
+// The row texts stand in for the joined texts only where both are made over the same columns of
+// sheets of one width; then the steps' outcomes are the ones the joined texts give.
+TEST_F(DetailSheetTest, RowTextsStandInForJoinedTextsOverTheSameColumns) {
+  const struct {
+    const char* columns;
+    int cmax1, cmax2;
+    bool same;
+  } cases[] = {
+      {"", 3, 3, true},     {"", 3, 4, false},   {"A,C/A,C", 3, 3, true},  {"A:D/A:C", 3, 3, true},
+      {"A,C", 3, 3, false}, {"/B", 3, 3, false}, {"A,C/A,B", 3, 3, false},
+  };
+  for (const auto& c : cases) {
+    matching::TargetColumns settings;
+    ASSERT_TRUE(matching::set_target_columns(settings, c.columns)) << c.columns;
+    EXPECT_EQ(row_texts_are_joined_texts(settings, c.cmax1, c.cmax2), c.same) << c.columns;
+  }
+
+  for (int r = 1; r <= 6; ++r) {
+    put_row(ws1, r, {text("k" + std::to_string(r)), num(r), text("v")});
+    if (r != 4) put_row(ws2, r, {text("k" + std::to_string(r)), num(r == 2 ? 9 : r), text("w")});
+  }
+  ASSERT_TRUE(matching::set_target_columns(columns, "A,B/A,B"));
+  std::vector<std::string> l1, l2;
+  for (int r = 1; r <= 6; ++r) l1.push_back(matching::gt(ws1, r, 3, columns));
+  for (int r = 1; r <= 6; ++r) l2.push_back(matching::gt(ws2, r, 3, columns));
+  const std::vector<matching::Step> steps = matching::align(l1, l2, 0.1);
+  xlsx::Worksheet& a = report.add_sheet("a");
+  xlsx::Worksheet& b = report.add_sheet("b");
+  const DetailRows made(ws1, ws2, steps, detail_layout(3), columns, a, 1);
+  const DetailRows known(ws1, ws2, steps, detail_layout(3), columns, b, 1, {&l1, &l2});
+  long flagged = 0;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const StepOutcome& x = made.outcomes()[k];
+    const StepOutcome& y = known.outcomes()[k];
+    EXPECT_EQ(x.x, y.x) << k;
+    EXPECT_EQ(x.left, y.left) << k;
+    EXPECT_EQ(x.right, y.right) << k;
+    EXPECT_EQ(x.ratio, y.ratio) << k;
+    flagged += x.x;
+  }
+  // Row 2 changed in B and row 4 is empty on the right; the rest are equal.
+  EXPECT_GE(flagged, 2);
+  EXPECT_LT(flagged, static_cast<long>(steps.size()));
 }
 
 }  // namespace
