@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
     job::dlog("-, --- start");
     return window::velmora_gui(argc, argv);
   }
-  return job::command_line_main(argc, argv);
+  return job::run_on_prepared_heap([&] { return job::command_line_main(argc, argv); });
 }

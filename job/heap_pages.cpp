@@ -1,9 +1,11 @@
 #include "job/heap_pages.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #if defined(VELMORA_HAVE_MIMALLOC)
 #include <mimalloc.h>
@@ -94,6 +96,20 @@ void prepare_heap() {
   }
   mallopt(M_TOP_PAD, static_cast<int>(plan.top_pad));
 #endif
+}
+
+int run_on_prepared_heap(const std::function<int()>& work) {
+  int result = 0;
+  std::exception_ptr failure;
+  std::thread([&] {
+    try {
+      result = work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }).join();
+  if (failure) std::rethrow_exception(failure);
+  return result;
 }
 
 }  // namespace job

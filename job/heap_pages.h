@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 namespace job {
@@ -32,5 +33,11 @@ HeapPlan heap_plan(std::string_view thp_enabled, std::size_t physical_bytes);
 // of the plan is the C library's business. Does nothing outside Linux with glibc. Call it first
 // thing in main, before any thread starts.
 void prepare_heap();
+
+// Runs `work` on a thread started after prepare_heap and returns what it returns. The heap's
+// first memory for the main thread is mapped before prepare_heap can set anything up, in small
+// pages, and a large comparison on the main thread read its first sheet about a third slower
+// than on any other thread. Call it from the main thread for the command line's run.
+int run_on_prepared_heap(const std::function<int()>& work);
 
 }  // namespace job

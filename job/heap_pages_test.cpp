@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
+
 namespace {
 
 TEST(HeapPlan, AsksForHugePagesOnlyWhereTheKernelWaitsToBeAsked) {
@@ -30,6 +33,21 @@ TEST(HeapPlan, AsksForHugePagesOnlyWhereTheKernelWaitsToBeAsked) {
     EXPECT_EQ(plan.top_pad, 64 * mib) << c.thp_enabled;
     EXPECT_EQ(plan.one_heap, c.one_heap) << c.thp_enabled;
   }
+}
+
+// The run on a thread of its own gives back what it returns and what it throws, from a thread
+// other than the caller's.
+TEST(RunOnPreparedHeap, ReturnsAndThrowsAsTheWorkDoes) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id ran_on;
+  EXPECT_EQ(job::run_on_prepared_heap([&] {
+              ran_on = std::this_thread::get_id();
+              return 7;
+            }),
+            7);
+  EXPECT_NE(ran_on, caller);
+  EXPECT_THROW(job::run_on_prepared_heap([]() -> int { throw std::runtime_error("failed"); }),
+               std::runtime_error);
 }
 
 }  // namespace

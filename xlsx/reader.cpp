@@ -1,10 +1,7 @@
 #include "xlsx/reader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <thread>
 
 #include "xlsx/error.h"
@@ -17,20 +14,6 @@
 
 namespace xlsx {
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(path.string() + ": cannot open: " + std::strerror(errno));
-  std::string bytes;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) throw Error(path.string() + ": cannot read");
-  bytes.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(bytes.data(), size);
-  if (!in) throw Error(path.string() + ": cannot read");
-  return bytes;
-}
 
 // dc:creator of the core properties; a broken properties part only loses the creator.
 class CreatorHandler : public XmlHandler {
@@ -92,11 +75,7 @@ void read_sheets(const SheetContext& context, const std::vector<SheetEntry>& ent
   }
 }
 
-}  // namespace
-
-Workbook read_workbook_from_memory(std::string_view bytes, const std::string& name,
-                                   const ReadLimits& limits) {
-  ZipPackage package(bytes, name);
+Workbook read_package(const ZipPackage& package, const ReadLimits& limits) {
   WorkbookLayout layout = read_workbook_layout(package);
   Workbook workbook;
   workbook.date1904 = layout.date1904;
@@ -115,14 +94,21 @@ Workbook read_workbook_from_memory(std::string_view bytes, const std::string& na
   return workbook;
 }
 
+}  // namespace
+
+Workbook read_workbook_from_memory(std::string_view bytes, const std::string& name,
+                                   const ReadLimits& limits) {
+  const ZipPackage package(bytes, name);
+  return read_package(package, limits);
+}
+
 Workbook read_workbook(const std::filesystem::path& path, const ReadLimits& limits) {
-  std::string bytes = read_file(path);
-  return read_workbook_from_memory(bytes, path.string(), limits);
+  const ZipPackage package(path);
+  return read_package(package, limits);
 }
 
 std::vector<std::string> read_worksheet_titles(const std::filesystem::path& path) {
-  std::string bytes = read_file(path);
-  ZipPackage package(bytes, path.string());
+  const ZipPackage package(path);
   std::vector<std::string> titles;
   for (const auto& entry : read_workbook_layout(package).sheets) titles.push_back(entry.title);
   return titles;

@@ -260,14 +260,24 @@ TEST(ReaderPackage, BadInputGivesOneClearError) {
        "corrupt zip data"},
       {"damaged deflate data", with_damaged_sheet_data(good), "corrupt zip data"},
   };
+  // From memory, and from a file, which is read as its members are.
   for (const auto& c : cases) {
-    try {
-      read_workbook_from_memory(c.bytes, "book.xlsx");
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const Error& e) {
-      std::string what = e.what();
-      EXPECT_NE(what.find(c.message), std::string::npos) << c.name << ": " << what;
-      EXPECT_TRUE(what.starts_with("book.xlsx: ")) << c.name << ": " << what;
+    const TempFile file(c.bytes);
+    for (const bool from_file : {false, true}) {
+      const std::string name = from_file ? file.path().string() : "book.xlsx";
+      try {
+        if (from_file) {
+          read_workbook(file.path());
+        } else {
+          read_workbook_from_memory(c.bytes, "book.xlsx");
+        }
+        ADD_FAILURE() << c.name << ": no error";
+      } catch (const Error& e) {
+        std::string what = e.what();
+        const std::string message = replace_all(c.message, "book.xlsx", name);
+        EXPECT_NE(what.find(message), std::string::npos) << c.name << ": " << what;
+        EXPECT_TRUE(what.starts_with(name + ": ")) << c.name << ": " << what;
+      }
     }
   }
 }

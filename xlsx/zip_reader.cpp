@@ -2,7 +2,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "xlsx/error.h"
@@ -33,10 +36,14 @@ std::string zip_message(int code) {
   return text;
 }
 
-Archive open_archive(std::string_view bytes, const std::string& file) {
+// An archive over the package's bytes in memory, or over its file when `path` is not empty.
+Archive open_archive(std::string_view bytes, const std::filesystem::path& path,
+                     const std::string& file) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_source_t* source = path.empty()
+                             ? zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error)
+                             : zip_source_file_create(path.c_str(), 0, -1, &error);
   if (source == nullptr) {
     zip_error_fini(&error);
     throw Error(file + ": cannot read the zip package");
@@ -113,7 +120,7 @@ std::unique_ptr<ZipPackage::OpenArchive> ZipPackage::borrow() const {
       return a;
     }
   }
-  return std::make_unique<OpenArchive>(OpenArchive{open_archive(bytes_, file_)});
+  return std::make_unique<OpenArchive>(OpenArchive{open_archive(bytes_, path_, file_)});
 }
 
 void ZipPackage::give_back(std::unique_ptr<OpenArchive> archive) const {
@@ -135,14 +142,32 @@ std::string ZipPackage::normalise(std::string_view name) {
 
 ZipPackage::ZipPackage(std::string_view bytes, std::string file)
     : bytes_(bytes), file_(std::move(file)) {
-  if (bytes.size() >= sizeof kOleMagic && std::memcmp(bytes.data(), kOleMagic, 8) == 0) {
+  open_package(bytes.substr(0, sizeof kOleMagic), bytes.size());
+}
+
+ZipPackage::ZipPackage(const std::filesystem::path& path) : path_(path), file_(path.string()) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error(file_ + ": cannot open: " + std::strerror(errno));
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw Error(file_ + ": cannot read");
+  char head[sizeof kOleMagic] = {};
+  in.seekg(0);
+  const auto wanted = std::min<std::streamoff>(size, sizeof head);
+  if (!in.read(head, wanted)) throw Error(file_ + ": cannot read");
+  open_package(std::string_view(head, static_cast<std::size_t>(wanted)),
+               static_cast<std::uint64_t>(size));
+}
+
+void ZipPackage::open_package(std::string_view head, std::uint64_t size) {
+  if (head.size() >= sizeof kOleMagic && std::memcmp(head.data(), kOleMagic, 8) == 0) {
     throw Error(file_ +
                 ": an encrypted workbook or an old binary .xls (an OLE compound file), not a zip "
                 "package");
   }
   // libzip reads zero bytes as an empty archive.
-  if (bytes.empty()) throw Error(file_ + ": empty file, not a zip package (an .xlsx file is one)");
-  auto opened = std::make_unique<OpenArchive>(OpenArchive{open_archive(bytes_, file_)});
+  if (size == 0) throw Error(file_ + ": empty file, not a zip package (an .xlsx file is one)");
+  auto opened = std::make_unique<OpenArchive>(OpenArchive{open_archive(bytes_, path_, file_)});
   zip_t* archive = opened->archive.get();
   zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-// Read access to the members of a zip package held in memory.
+// Read access to the members of a zip package held in memory or read from its file.
 //
 // Member names match without regard to letter case or slash direction ("XL\Workbook.xml" is
 // "xl/workbook.xml"), because some producers write them so. Inflated sizes are limited, so that a
@@ -29,6 +30,9 @@ class ZipPackage {
   // Throws Error when the bytes are not a readable zip archive (an OLE compound file, as an
   // encrypted workbook or an old .xls is, gets its own message).
   ZipPackage(std::string_view bytes, std::string file);
+  // The package in file `path`, read as its members are: a large workbook is never held whole.
+  // Throws Error as above, and when the file cannot be opened or read.
+  explicit ZipPackage(const std::filesystem::path& path);
 
   const std::string& file() const { return file_; }
   // The stored member name for a part name, or nothing when the package has no such member.
@@ -57,7 +61,11 @@ class ZipPackage {
   std::unique_ptr<OpenArchive> borrow() const;
   void give_back(std::unique_ptr<OpenArchive> archive) const;
 
+  // Checks the start of the package and reads its directory.
+  void open_package(std::string_view head, std::uint64_t size);
+
   std::string_view bytes_;
+  std::filesystem::path path_;  // empty for a package in memory
   std::string file_;
   std::unordered_map<std::string, std::uint64_t> index_;  // normalised name -> member index
   std::unordered_map<std::uint64_t, std::string> names_;  // member index -> stored name
