@@ -73,15 +73,39 @@ std::uint32_t copied_style(std::uint32_t current, const xlsx::Worksheet& sws, co
   return current;
 }
 
-// cpc onto a cell of the sink.
-void copy_cell(const xlsx::Worksheet& sws, int srow, int scol, xlsx::Cell& tc,
+// The stored cells of one source row, met in ascending column order: a detail row reads each
+// source row once from left to right instead of searching it cell by cell.
+class SourceCells {
+ public:
+  SourceCells(const xlsx::Worksheet& ws, int row) : row_(ws.find_row(row)) {}
+
+  // The cell of column `col`, or null. REQUIRES: `col` ascends from call to call.
+  const xlsx::Cell* at(int col) {
+    if (row_ == nullptr) return nullptr;
+    const std::vector<xlsx::Cell>& cells = row_->cells;
+    while (next_ < cells.size() && cells[next_].col < col) ++next_;
+    return next_ < cells.size() && cells[next_].col == col ? &cells[next_] : nullptr;
+  }
+
+ private:
+  const xlsx::Row* row_;
+  std::size_t next_ = 0;
+};
+
+const xlsx::CellValue no_value{};
+
+const xlsx::CellValue& value_of(const xlsx::Cell* cell) {
+  return cell != nullptr ? cell->value : no_value;
+}
+
+// cpc onto a cell of the sink, from source cell `sc` (null for none) of `sws`.
+void copy_cell(const xlsx::Worksheet& sws, const xlsx::Cell* sc, xlsx::Cell& tc,
                std::optional<std::string> value, StyleMemo& memo, bool changed = false) {
-  const xlsx::Cell* sc = sws.find(srow, scol);
   const bool supplied = value.has_value();
   if (supplied) {
     tc.value = std::move(*value);
   } else {
-    tc.value = sc != nullptr ? sc->value : xlsx::CellValue{};
+    tc.value = value_of(sc);
   }
   tc.style = copied_style(tc.style, sws, sc, supplied, changed, memo);
 }
@@ -90,8 +114,9 @@ void copy_cell(const xlsx::Worksheet& sws, int srow, int scol, xlsx::Cell& tc,
 void copy_block(const xlsx::Worksheet& sws, RowSink& sink, int row, int col, int cmax,
                 StyleMemo& memo) {
   sink.cell(col - 1).value = row_number(row);
+  SourceCells source(sws, row);
   for (int c = 1; c <= cmax; ++c) {
-    copy_cell(sws, row, c, sink.cell(col + c - 1), std::nullopt, memo);
+    copy_cell(sws, source.at(c), sink.cell(col + c - 1), std::nullopt, memo);
   }
 }
 
@@ -123,15 +148,19 @@ MergedCell merged_cell(const xlsx::CellValue* left, const xlsx::CellValue* right
 void merged_block(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, RowSink& sink, int row1,
                   int row2, int col, int cmax, StyleMemo& memo) {
   const xlsx::Worksheet& src = ws1 != nullptr ? *ws1 : *ws2;
-  const int srow = ws1 != nullptr ? row1 : row2;
+  SourceCells left_cells(src, ws1 != nullptr ? row1 : 0);
+  SourceCells right_cells(ws2 != nullptr ? *ws2 : src, ws2 != nullptr ? row2 : 0);
   if (ws1 != nullptr) sink.cell(col - 1).value = row_number(row1);
   for (int c = 1; c <= cmax; ++c) {
-    const xlsx::CellValue* left = ws1 != nullptr ? &ws1->value(row1, c) : nullptr;
-    const xlsx::CellValue* right = ws2 != nullptr ? &ws2->value(row2, c) : nullptr;
+    const xlsx::Cell* lc = ws1 != nullptr ? left_cells.at(c) : nullptr;
+    const xlsx::Cell* rc = ws2 != nullptr ? right_cells.at(c) : nullptr;
+    const xlsx::CellValue* left = ws1 != nullptr ? &value_of(lc) : nullptr;
+    const xlsx::CellValue* right = ws2 != nullptr ? &value_of(rc) : nullptr;
     const MergedCell m = merged_cell(left, right);
     std::optional<std::string> supplied;
     if (m.supplied) supplied = merged_text(left, right);
-    copy_cell(src, srow, c, sink.cell(col + c - 1), std::move(supplied), memo, m.changed);
+    copy_cell(src, ws1 != nullptr ? lc : rc, sink.cell(col + c - 1), std::move(supplied), memo,
+              m.changed);
   }
   if (ws2 != nullptr) sink.cell(col + cmax).value = row_number(row2);
 }
@@ -191,7 +220,7 @@ void fxr(xlsx::Worksheet& tws, int row, StyleMemo& memo) {
 
 void cpc(const xlsx::Worksheet& sws, int srow, int scol, xlsx::Worksheet& tws, int trow, int tcol,
          std::optional<std::string> value, StyleMemo& memo) {
-  copy_cell(sws, srow, scol, tws.cell(trow, tcol), std::move(value), memo);
+  copy_cell(sws, sws.find(srow, scol), tws.cell(trow, tcol), std::move(value), memo);
 }
 
 void cpr(const xlsx::Worksheet& sws, xlsx::Worksheet& tws, int row, int col, int cmax, int ridx,
@@ -287,8 +316,15 @@ void remember_detail_styles(const xlsx::Worksheet& ws1, const xlsx::Worksheet& w
                             const std::vector<matching::Step>& steps, int cmax, StyleMemo& memo) {
   if (steps.empty()) return;
   memo.aligned_left_top(0);  // the metadata cells, first in every row
+  // A block meets the styles of its source row's stored cells; a column without one stays
+  // unstyled.
   auto block = [&](const xlsx::Worksheet& sws, int row) {
-    for (int c = 1; c <= cmax; ++c) copied_style(0, sws, sws.find(row, c), false, false, memo);
+    const xlsx::Row* source = sws.find_row(row);
+    if (source == nullptr) return;
+    for (const xlsx::Cell& cell : source->cells) {
+      if (cell.col > cmax) break;
+      copied_style(0, sws, &cell, false, false, memo);
+    }
   };
   for (const matching::Step& step : steps) {
     const bool has_left = step_has_left(step);
@@ -296,11 +332,14 @@ void remember_detail_styles(const xlsx::Worksheet& ws1, const xlsx::Worksheet& w
     if (has_left) block(ws1, step.left_row);
     if (has_right) block(ws2, step.right_row);
     const xlsx::Worksheet& src = has_left ? ws1 : ws2;
-    const int srow = has_left ? step.left_row : step.right_row;
+    SourceCells left_cells(src, has_left ? step.left_row : 0);
+    SourceCells right_cells(has_right ? ws2 : src, has_right ? step.right_row : 0);
     for (int c = 1; c <= cmax; ++c) {
-      const MergedCell m = merged_cell(has_left ? &ws1.value(step.left_row, c) : nullptr,
-                                       has_right ? &ws2.value(step.right_row, c) : nullptr);
-      copied_style(0, src, src.find(srow, c), m.supplied, m.changed, memo);
+      const xlsx::Cell* lc = has_left ? left_cells.at(c) : nullptr;
+      const xlsx::Cell* rc = has_right ? right_cells.at(c) : nullptr;
+      const MergedCell m =
+          merged_cell(has_left ? &value_of(lc) : nullptr, has_right ? &value_of(rc) : nullptr);
+      copied_style(0, src, has_left ? lc : rc, m.supplied, m.changed, memo);
     }
   }
 }
