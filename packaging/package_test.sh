@@ -55,7 +55,8 @@ done
 
 # The files, all under /usr, and only the program in bin (no test or benchmark programs).
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for path in ./usr/bin/velmora ./usr/share/applications/velmora.desktop \
+for path in ./usr/bin/velmora ./usr/lib/velmora/velmora-window.so \
+  ./usr/share/applications/velmora.desktop \
   ./usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/velmora.png \
   ./usr/share/man/man1/velmora.1.gz ./usr/share/doc/velmora/{README.md,LICENSE}; do
   grep -qxF "$path" <<<"$listing" || fail "package contents: $path missing"
