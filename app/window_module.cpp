@@ -21,8 +21,8 @@ fs::path module_path() {
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   const fs::path dir = program.parent_path();
-  for (const fs::path& candidate : {dir / module_name, dir.parent_path() / "lib" / "velmora" /
-                                                           module_name}) {
+  for (const fs::path& candidate :
+       {dir / module_name, dir.parent_path() / "lib" / "velmora" / module_name}) {
     if (fs::exists(candidate, ec)) return candidate;
   }
   return {};
