@@ -77,7 +77,9 @@ std::uint32_t copied_style(std::uint32_t current, const xlsx::Worksheet& sws, co
 // source row once from left to right instead of searching it cell by cell.
 class SourceCells {
  public:
-  SourceCells(const xlsx::Worksheet& ws, int row) : row_(ws.find_row(row)) {}
+  // Row `row` of `ws`; no cells at all without a sheet.
+  SourceCells(const xlsx::Worksheet* ws, int row)
+      : row_(ws != nullptr ? ws->find_row(row) : nullptr) {}
 
   // The cell of column `col`, or null. REQUIRES: `col` ascends from call to call.
   const xlsx::Cell* at(int col) {
@@ -114,7 +116,7 @@ void copy_cell(const xlsx::Worksheet& sws, const xlsx::Cell* sc, xlsx::Cell& tc,
 void copy_block(const xlsx::Worksheet& sws, RowSink& sink, int row, int col, int cmax,
                 StyleMemo& memo) {
   sink.cell(col - 1).value = row_number(row);
-  SourceCells source(sws, row);
+  SourceCells source(&sws, row);
   for (int c = 1; c <= cmax; ++c) {
     copy_cell(sws, source.at(c), sink.cell(col + c - 1), std::nullopt, memo);
   }
@@ -145,35 +147,37 @@ MergedCell merged_cell(const xlsx::CellValue* left, const xlsx::CellValue* right
   return {xlsx::has_value(v), true};
 }
 
+// Walks columns 1..cmax of the merged view of left row `row1` of `ws1` and right row `row2` of
+// `ws2` (either sheet may be absent for a one-sided row): `visit(c, source, left, right, m)` gets
+// the source cell the merged cell is copied from (the left one when there is a left row), the
+// two values (null for an absent side) and what the column does.
+template <class Visit>
+void for_each_merged_column(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, int row1,
+                            int row2, int cmax, Visit&& visit) {
+  SourceCells left_cells(ws1, row1);
+  SourceCells right_cells(ws2, row2);
+  for (int c = 1; c <= cmax; ++c) {
+    const xlsx::Cell* lc = left_cells.at(c);
+    const xlsx::Cell* rc = right_cells.at(c);
+    const xlsx::CellValue* left = ws1 != nullptr ? &value_of(lc) : nullptr;
+    const xlsx::CellValue* right = ws2 != nullptr ? &value_of(rc) : nullptr;
+    visit(c, ws1 != nullptr ? lc : rc, left, right, merged_cell(left, right));
+  }
+}
+
 void merged_block(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, RowSink& sink, int row1,
                   int row2, int col, int cmax, StyleMemo& memo) {
   const xlsx::Worksheet& src = ws1 != nullptr ? *ws1 : *ws2;
-  SourceCells left_cells(src, ws1 != nullptr ? row1 : 0);
-  SourceCells right_cells(ws2 != nullptr ? *ws2 : src, ws2 != nullptr ? row2 : 0);
   if (ws1 != nullptr) sink.cell(col - 1).value = row_number(row1);
-  for (int c = 1; c <= cmax; ++c) {
-    const xlsx::Cell* lc = ws1 != nullptr ? left_cells.at(c) : nullptr;
-    const xlsx::Cell* rc = ws2 != nullptr ? right_cells.at(c) : nullptr;
-    const xlsx::CellValue* left = ws1 != nullptr ? &value_of(lc) : nullptr;
-    const xlsx::CellValue* right = ws2 != nullptr ? &value_of(rc) : nullptr;
-    const MergedCell m = merged_cell(left, right);
-    std::optional<std::string> supplied;
-    if (m.supplied) supplied = merged_text(left, right);
-    copy_cell(src, ws1 != nullptr ? lc : rc, sink.cell(col + c - 1), std::move(supplied), memo,
-              m.changed);
-  }
+  for_each_merged_column(ws1, ws2, row1, row2, cmax,
+                         [&](int c, const xlsx::Cell* source, const xlsx::CellValue* left,
+                             const xlsx::CellValue* right, const MergedCell& m) {
+                           std::optional<std::string> supplied;
+                           if (m.supplied) supplied = merged_text(left, right);
+                           copy_cell(src, source, sink.cell(col + c - 1), std::move(supplied), memo,
+                                     m.changed);
+                         });
   if (ws2 != nullptr) sink.cell(col + cmax).value = row_number(row2);
-}
-
-// The cells a detail row ends up with once the frame has filled its gutters: the metadata
-// cells A and D to G, B and C for the sides present and H for a pair, the four gutters, and a
-// block per side plus the merged block. Reserving exactly this keeps a long sheet from carrying
-// unused capacity in every row, and the frame from ever growing a row.
-std::size_t detail_row_width(const DetailLayout& g, bool has_left, bool has_right) {
-  const int sides = int{has_left} + int{has_right};
-  const int metadata = 5 + sides + int{has_left && has_right};
-  constexpr int gutters = 4;
-  return static_cast<std::size_t>(metadata + gutters + g.cmax * (sides + 1));
 }
 
 bool step_has_left(const matching::Step& step) {
@@ -295,10 +299,19 @@ StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   return step_outcome(step, b, c);
 }
 
+std::size_t detail_row_width(const DetailLayout& g, const matching::Step& step) {
+  const bool has_left = step_has_left(step);
+  const bool has_right = step_has_right(step);
+  const int sides = int{has_left} + int{has_right};
+  const int metadata = 5 + sides + int{has_left && has_right};
+  constexpr int gutters = 4;
+  return static_cast<std::size_t>(metadata + gutters + g.cmax * (sides + 1));
+}
+
 xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                      const matching::Step& step, const StepOutcome& outcome, const DetailLayout& g,
                      int ridx, StyleMemo& memo) {
-  RowSink sink(ridx, detail_row_width(g, step_has_left(step), step_has_right(step)));
+  RowSink sink(ridx, detail_row_width(g, step));
   fill_detail_row(ws1, ws2, step, outcome, g, sink, memo);
   return sink.take();
 }
@@ -307,7 +320,7 @@ void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                       const matching::Step& step, const DetailLayout& g,
                       const matching::TargetColumns& columns, int ridx, xlsx::Worksheet& tws,
                       StyleMemo& memo) {
-  RowSink sink(tws, ridx, true, detail_row_width(g, step_has_left(step), step_has_right(step)));
+  RowSink sink(tws, ridx, true, detail_row_width(g, step));
   fill_detail_row(ws1, ws2, step, step_outcome(ws1, ws2, step, g, columns), g, sink, memo);
   sink.commit();
 }
@@ -332,15 +345,10 @@ void remember_detail_styles(const xlsx::Worksheet& ws1, const xlsx::Worksheet& w
     if (has_left) block(ws1, step.left_row);
     if (has_right) block(ws2, step.right_row);
     const xlsx::Worksheet& src = has_left ? ws1 : ws2;
-    SourceCells left_cells(src, has_left ? step.left_row : 0);
-    SourceCells right_cells(has_right ? ws2 : src, has_right ? step.right_row : 0);
-    for (int c = 1; c <= cmax; ++c) {
-      const xlsx::Cell* lc = has_left ? left_cells.at(c) : nullptr;
-      const xlsx::Cell* rc = has_right ? right_cells.at(c) : nullptr;
-      const MergedCell m =
-          merged_cell(has_left ? &value_of(lc) : nullptr, has_right ? &value_of(rc) : nullptr);
-      copied_style(0, src, has_left ? lc : rc, m.supplied, m.changed, memo);
-    }
+    for_each_merged_column(
+        has_left ? &ws1 : nullptr, has_right ? &ws2 : nullptr, step.left_row, step.right_row, cmax,
+        [&](int, const xlsx::Cell* source, const xlsx::CellValue*, const xlsx::CellValue*,
+            const MergedCell& m) { copied_style(0, src, source, m.supplied, m.changed, memo); });
   }
 }
 

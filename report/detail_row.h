@@ -39,6 +39,12 @@ StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 // The same from the step's joined texts, known already (empty for a side without a row).
 StepOutcome step_outcome(const matching::Step& step, std::string_view left, std::string_view right);
 
+// The cells a detail row of `step` ends up with once its gutters are grey: the metadata cells A
+// and D to G, B and C for the sides present and H for a pair, the four gutters, and a block per
+// side plus the merged block. Rows reserve exactly this, so a long sheet carries no unused
+// capacity in every row and greying the gutters never grows a row.
+std::size_t detail_row_width(const DetailLayout& g, const matching::Step& step);
+
 // The row of a step whose outcome is known, built on its own, for builders that make rows on
 // several threads and add them to the sheet in order. Safe to call from several threads at once
 // while `memo` is frozen.

@@ -60,13 +60,6 @@ void over_runs(std::size_t n, int threads,
   if (failure) std::rethrow_exception(failure);
 }
 
-std::size_t row_width(const DetailLayout& g, const matching::Step& step) {
-  const int sides = int{step.kind != matching::StepKind::right_only} +
-                    int{step.kind != matching::StepKind::left_only};
-  // Metadata A to H at most, four gutters and a block per side plus the merged block.
-  return static_cast<std::size_t>(8 + 4 + g.cmax * (sides + 1));
-}
-
 }  // namespace
 
 DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
@@ -97,7 +90,7 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 
 std::uint64_t DetailRows::cells() const {
   std::uint64_t n = 0;
-  for (const matching::Step& step : steps_) n += row_width(g_, step);
+  for (const matching::Step& step : steps_) n += detail_row_width(g_, step);
   return n;
 }
 

@@ -42,15 +42,7 @@ void SharedStrings::grow() {
   slots_.swap(slots);
 }
 
-std::uint32_t SharedStrings::index_copy(std::string text) {
-  // Keep a copy only when the text is new.
-  const std::size_t before = texts_.size();
-  const std::uint32_t id = index(std::string_view(text));
-  if (texts_.size() == before) return id;
-  copies_.push_back(std::move(text));
-  texts_.back() = std::string_view(copies_.back()).substr(0, texts_.back().size());
-  return id;
-}
+std::uint32_t SharedStrings::index_copy(std::string text) { return index(Text(text)); }
 
 std::uint32_t SharedStrings::index(const Text& text) {
   const std::size_t before = texts_.size();

@@ -36,7 +36,6 @@ class SharedStrings {
   // probe into this flat table, and the texts themselves are compared only on a hash match.
   std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1024, 0);
   std::vector<std::string_view> texts_;
-  std::deque<std::string> copies_;
   std::deque<Text> held_;
   std::uint64_t count_ = 0;
 };

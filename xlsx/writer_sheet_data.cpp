@@ -74,7 +74,7 @@ void for_each_cell(const Row& row, const std::map<int, std::string>* headers, On
 // The rows of one block of the sheet, with what the ordered pass settled for them: for every
 // written cell its cell format and, for a text, its shared-string index, in cell order.
 struct RowBlock {
-  std::size_t first = 0, last = 0;  // rows [first, last) of the sheet's row list
+  std::size_t first = 0, last = 0;  // stored rows [first, last) of the sheet; unused for a batch
   std::vector<std::uint32_t> codes;
   std::uint64_t cells = 0;  // cells written
 };
@@ -276,6 +276,13 @@ void write_sheet_data(XmlWriter& w, const Worksheet& ws, SheetWriteContext& ctx)
   w.raw("<sheetData>");
   OrderedBlocks blocks([&w](std::string& text) { w.put(text); });
   std::uint64_t since_progress = 0;
+  auto count = [&](const RowBlock& block) {
+    since_progress += block.cells;
+    if (ctx.progress && since_progress >= kProgressStep) {
+      ctx.progress(since_progress);
+      since_progress = 0;
+    }
+  };
   for (std::size_t next = 0; next < rows.size();) {
     auto block = std::make_shared<RowBlock>();
     block->first = next;
@@ -290,11 +297,7 @@ void write_sheet_data(XmlWriter& w, const Worksheet& ws, SheetWriteContext& ctx)
         writer.row(*rows[k], headers_of(*rows[k]));
       }
     });
-    since_progress += block->cells;
-    if (ctx.progress && since_progress >= kProgressStep) {
-      ctx.progress(since_progress);
-      since_progress = 0;
-    }
+    count(*block);
   }
   if (const RowStream* stream = ws.row_stream(); stream != nullptr && stream->size() > 0) {
     // Batches of about a block's cells; each becomes one block and is freed once written.
@@ -304,7 +307,6 @@ void write_sheet_data(XmlWriter& w, const Worksheet& ws, SheetWriteContext& ctx)
     int last_index = rows.empty() ? 0 : rows.back()->index;
     while (StreamedRows::Batch batch = made.next()) {
       auto block = std::make_shared<RowBlock>();
-      block->last = batch->size();
       for (const Row& row : *batch) {
         check_row_writable(ws, row, styles);
         if (row.index <= last_index) {
@@ -318,11 +320,7 @@ void write_sheet_data(XmlWriter& w, const Worksheet& ws, SheetWriteContext& ctx)
         BlockWriter writer(out, *block, date1904);
         for (const Row& row : *batch) writer.row(row, headers_of(row));
       });
-      since_progress += block->cells;
-      if (ctx.progress && since_progress >= kProgressStep) {
-        ctx.progress(since_progress);
-        since_progress = 0;
-      }
+      count(*block);
     }
   }
   blocks.finish();
