@@ -1,10 +1,10 @@
 // velmora: the window without arguments, the command line with any.
-#include "app/window_module.h"
-#include "job/command_line.h"
-#include "job/heap_pages.h"
+#include "app/command_line.h"
+#include "app/heap_pages.h"
+#include "app/window_loader.h"
 
 int main(int argc, char** argv) {
-  job::prepare_heap();
+  app::prepare_heap();
   if (argc <= 1) return app::open_window(argc, argv);
-  return job::run_on_prepared_heap([&] { return job::command_line_main(argc, argv); });
+  return app::run_on_prepared_heap([&] { return app::command_line_main(argc, argv); });
 }

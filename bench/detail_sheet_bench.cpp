@@ -7,16 +7,16 @@
 #include <random>
 #include <string>
 
-#include "matching/alignment.h"
 #include "matching/fast_align.h"
 #include "matching/row_text.h"
+#include "matching/step.h"
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
 #include "report/constants.h"
 #include "report/detail_row.h"
 #include "report/detail_sheet.h"
 #include "report/pair_summary.h"
-#include "xlsx/workbook.h"
+#include "xlsx/model/workbook.h"
 
 namespace {
 

@@ -22,17 +22,17 @@
 
 #include "bench/foreign_workbook.h"
 #include "bench/xml_floor.h"
-#include "matching/alignment.h"
 #include "matching/fast_align.h"
 #include "matching/row_text.h"
+#include "matching/step.h"
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
 #include "report/constants.h"
 #include "report/detail_sheet.h"
 #include "report/summary_sheet.h"
-#include "xlsx/reader.h"
-#include "xlsx/workbook.h"
-#include "xlsx/writer.h"
+#include "xlsx/model/workbook.h"
+#include "xlsx/read/reader.h"
+#include "xlsx/write/writer.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The main of benchmarks that measure with the heap the program itself runs with.
 #include <benchmark/benchmark.h>
 
-#include "job/heap_pages.h"
+#include "app/heap_pages.h"
 
 int main(int argc, char** argv) {
-  job::prepare_heap();
+  app::prepare_heap();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

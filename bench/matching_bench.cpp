@@ -30,10 +30,10 @@
 
 #include <unistd.h>
 
-#include "matching/alignment.h"
 #include "matching/fast_align.h"
+#include "matching/reference_alignment.h"
 #include "matching/similarity.h"
-#include "matching/utf8.h"
+#include "xlsx/model/utf8.h"
 
 namespace {
 
@@ -48,10 +48,10 @@ std::string random_text(std::mt19937& rng, int len) {
   for (int k = 0; k < len; ++k) {
     switch (kind(rng)) {
       case 0:
-        matching::append_code_point(s, kKana[rng() % (std::size(kKana) - 1)]);
+        xlsx::append_code_point(s, kKana[rng() % (std::size(kKana) - 1)]);
         break;
       case 1:
-        matching::append_code_point(s, kKanji[rng() % (std::size(kKanji) - 1)]);
+        xlsx::append_code_point(s, kKanji[rng() % (std::size(kKanji) - 1)]);
         break;
       case 2:
         s += static_cast<char>('a' + rng() % 26);
@@ -66,12 +66,12 @@ std::string random_text(std::mt19937& rng, int len) {
 
 // About one character in ten replaced, inserted or deleted (in code points).
 std::string edited(std::mt19937& rng, const std::string& text) {
-  std::vector<char32_t> cps = matching::decode_utf8(text);
+  std::vector<char32_t> cps = xlsx::decode_utf8(text);
   const std::size_t edits = cps.size() / 10 + 1;
   for (std::size_t e = 0; e < edits; ++e) {
     const std::size_t at = cps.empty() ? 0 : rng() % cps.size();
     const std::string one = random_text(rng, 1);
-    const char32_t c = matching::decode_utf8(one)[0];
+    const char32_t c = xlsx::decode_utf8(one)[0];
     switch (rng() % 3) {
       case 0:
         cps.insert(cps.begin() + static_cast<std::ptrdiff_t>(at), c);
@@ -85,7 +85,7 @@ std::string edited(std::mt19937& rng, const std::string& text) {
     }
   }
   std::string out;
-  for (char32_t c : cps) matching::append_code_point(out, c);
+  for (char32_t c : cps) xlsx::append_code_point(out, c);
   return out;
 }
 
@@ -137,7 +137,7 @@ std::pair<Rows, Rows> unlike_sheets(int rows) {
   auto text = [&] {
     std::string s;
     const int len = 15 + static_cast<int>(rng() % 40);
-    for (int k = 0; k < len; ++k) matching::append_code_point(s, 0x4E00 + rng() % 6000);
+    for (int k = 0; k < len; ++k) xlsx::append_code_point(s, 0x4E00 + rng() % 6000);
     return s;
   };
   Rows l1, l2;

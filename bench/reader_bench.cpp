@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "xlsx/reader.h"
+#include "xlsx/read/reader.h"
 #include "xlsx/test_support/zip_parts.h"
 
 namespace {

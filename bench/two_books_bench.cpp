@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "xlsx/workbook.h"
-#include "xlsx/writer.h"
+#include "xlsx/model/workbook.h"
+#include "xlsx/write/writer.h"
 
 namespace {
 

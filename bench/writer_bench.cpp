@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "xlsx/workbook.h"
-#include "xlsx/writer.h"
+#include "xlsx/model/workbook.h"
+#include "xlsx/write/writer.h"
 
 namespace {
 

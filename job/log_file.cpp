@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "job/text_check.h"
+#include "xlsx/model/utf8.h"
 
 namespace job {
 namespace {
@@ -88,7 +88,7 @@ int open_locked(const std::string& current, struct stat& st) {
 }  // namespace
 
 long count_log_lines(std::string_view text, long limit) {
-  if (!is_valid_utf8(text)) return limit + 1;
+  if (!xlsx::is_valid_utf8(text)) return limit + 1;
   long lines = 0;
   for (const char c : text) lines += c == '\n';
   if (!text.empty() && text.back() != '\n') ++lines;

@@ -11,13 +11,10 @@
 #include "job/run_log.h"
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
-#include "report/constants.h"
 #include "report/detail_sheet.h"
+#include "report/report_workbook.h"
 #include "report/summary_sheet.h"
-#include "xlsx/color_resolution.h"
-#include "xlsx/reader.h"
-#include "xlsx/workbook.h"
-#include "xlsx/writer.h"
+#include "xlsx/read/reader.h"
 
 namespace job {
 namespace {
@@ -87,40 +84,8 @@ BooksRead read_books(const std::string& fname, const std::string& right_book) {
     books.error = "e: 指定されたファイルを開けませんでした";
     return books;
   }
-  // Copies of the right book's cells must look as they do in that book, under the left book's
-  // theme and palette, which the report carries.
-  if (!right_book.empty() && !xlsx::same_color_context(books.left, books.right)) {
-    xlsx::resolve_colors_to_rgb(books.right);
-  }
+  if (!right_book.empty()) report::match_right_book_colors(books.left, books.right);
   return books;
-}
-
-struct SheetPair {
-  const xlsx::Worksheet* left;
-  const xlsx::Worksheet* right;
-};
-
-// Every worksheet of `left` with the worksheet of the same title in `right`, in the left book's
-// order; the titles without a partner go to `left_only` and `right_only`.
-std::vector<SheetPair> pairs_by_title(const xlsx::Workbook& left, const xlsx::Workbook& right,
-                                      std::vector<std::string>& left_only,
-                                      std::vector<std::string>& right_only) {
-  std::vector<SheetPair> pairs;
-  for (std::size_t i = 0; i < left.sheet_count(); ++i) {
-    const xlsx::Worksheet& ws = left.sheet(i);
-    const xlsx::Worksheet* partner = right.find_sheet(ws.title());
-    if (partner != nullptr) {
-      dlog("-, " + ws.title() + ", find ok");
-      pairs.push_back({&ws, partner});
-    } else {
-      left_only.push_back(ws.title());
-    }
-  }
-  for (std::size_t i = 0; i < right.sheet_count(); ++i) {
-    if (left.find_sheet(right.sheet(i).title()) == nullptr)
-      right_only.push_back(right.sheet(i).title());
-  }
-  return pairs;
 }
 
 // The run itself: returns the result text, adds one summary per compared pair to `summaries` and
@@ -130,26 +95,6 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
                 std::string& open_failure);
 
 }  // namespace
-
-std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,
-                    const std::string& sname2, double threshold, const std::string& colsstr,
-                    const RunProgress& progress) {
-  RunMemory memory;
-  return velmora(sname, fname, sname1, sname2, threshold, colsstr, memory, progress);
-}
-
-std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,
-                    const std::string& sname2, double threshold, const std::string& colsstr,
-                    RunMemory& memory, const RunProgress& progress) {
-  RunRequest request;
-  request.sname = sname;
-  request.fname = fname;
-  request.sname1 = sname1;
-  request.sname2 = sname2;
-  request.threshold = threshold;
-  request.colsstr = colsstr;
-  return velmora(request, memory, progress);
-}
 
 std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgress& progress) {
   return run_comparison(request, memory, progress).text;
@@ -205,10 +150,6 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   // Where the report names the workbook, it names both books of a two-book run.
   const std::string book_label = two_books ? "(L) " + fname + "  (R) " + request.right_book : fname;
 
-  // The report exists in memory only until the save; every earlier way out leaves no file.
-  xlsx::Workbook twb;
-  xlsx::Worksheet& ws = twb.add_sheet(std::string(report::toolname));
-
   BooksRead books = read_books(fname, request.right_book);
   if (!books.error.empty()) {
     open_failure = books.reason;
@@ -217,16 +158,15 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   const xlsx::Workbook& left = books.left;
   const xlsx::Workbook& right = two_books ? books.right : books.left;
   report_progress(progress, opened_share);
-  // Copied cells refer to the left book's theme colours and palette; the report carries both so
-  // they look as they do in the input. The right book's colours were resolved to RGB where its
-  // theme or palette differs.
-  twb.theme_xml = left.theme_xml;
-  twb.indexed_colors = left.indexed_colors;
+  // The report exists in memory only until the save; every earlier way out leaves no file.
+  report::ReportWorkbook twb(left);
+  xlsx::Worksheet& ws = twb.summary();
 
-  std::vector<SheetPair> pairs;
+  std::vector<report::SheetPair> pairs;
   std::vector<std::string> left_only, right_only;
   if (all_sheets) {
-    pairs = pairs_by_title(left, right, left_only, right_only);
+    pairs = report::pairs_by_title(left, right, left_only, right_only);
+    for (const report::SheetPair& pair : pairs) dlog("-, " + pair.left->title() + ", find ok");
     report::write_summary_head(ws, book_label, "（全シート）", "（全シート）");
     if (pairs.empty()) {
       dlog("e, " + std::string(no_common_sheet_error.substr(3)));
@@ -254,9 +194,9 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
 
   std::vector<report::ResultRow> rows;
   for (std::size_t k = 0; k < pairs.size(); ++k) {
-    const SheetPair& pair = pairs[k];
-    const std::string title = report::detail_title(static_cast<int>(k) + 1);
-    xlsx::Worksheet& tws = twb.add_sheet(title);
+    const report::SheetPair& pair = pairs[k];
+    xlsx::Worksheet& tws = twb.add_detail_sheet(static_cast<int>(k) + 1);
+    const std::string& title = tws.title();
     report::RunHooks hooks;
     hooks.log = [](std::string_view message, std::source_location where) { dlog(message, where); };
     hooks.cells = cells;
@@ -283,14 +223,13 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   // The detail rows are made from the input books while the report is saved.
   pairs.clear();
   try {
-    twb.creator = std::string(report::toolname);
     xlsx::WriteProgress write_progress;
     if (progress) {
       write_progress = [&progress](double f) {
         progress(opened_share + detail_share + (1.0 - opened_share - detail_share) * f);
       };
     }
-    xlsx::write_workbook(twb, sname, write_progress);
+    twb.save(sname, write_progress);
   } catch (...) {
     dlog("e, 指定されたファイル（" + sname + "）に保存できませんでした");
     return "e: 指定されたファイルに保存できませんでした";
@@ -300,7 +239,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   // save: a thread of its own does it, so the caller has its result at once, and a process that
   // ends first leaves the memory to the system. The report goes first: its detail rows read the
   // books.
-  std::thread([report = std::move(twb), inputs = std::move(books)]() mutable {
+  std::thread([report = twb.release(), inputs = std::move(books)]() mutable {
     report = xlsx::Workbook();
     inputs = BooksRead{};
   }).detach();

@@ -19,16 +19,8 @@ struct RunMemory {
   matching::TargetColumns columns;
 };
 
-// One comparison: builds the report of sheets sname1 and sname2 of workbook fname and saves it to
-// sname. Returns sname on success, or an error text beginning with "e: ". Failures other than the
-// three guarded ones (target columns, opening, saving) propagate as exceptions. `memory` holds
-// what the front end's earlier runs left and receives what this run leaves.
-std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,
-                    const std::string& sname2, double threshold, const std::string& colsstr,
-                    RunMemory& memory, const RunProgress& progress = {});
-
-// One comparison as a front end asks for it. Without `right_book` both sheets come from `fname`
-// and the report is the one above. With it, `sname2` is read from `right_book`; with
+// One comparison as a front end asks for it. Without `right_book` both sheets, sname1 and sname2,
+// come from `fname`. With it, `sname2` is read from `right_book`; with
 // `all_sheets` as well, every worksheet of `fname` is compared with the worksheet of the same
 // title in `right_book` (sname1 and sname2 are then unused), one detail sheet per pair.
 struct RunRequest {
@@ -45,6 +37,10 @@ struct RunRequest {
 // The error text of a run with all_sheets whose two books share no worksheet title.
 inline constexpr std::string_view no_common_sheet_error = "e: 共通のシートが存在しませんでした";
 
+// `velmora`: builds the report and saves it to request.sname. Returns the output path on success,
+// or an error text beginning with "e: ". Failures other than the three guarded ones (target
+// columns, opening, saving) propagate as exceptions. `memory` holds what the front end's earlier
+// runs left and receives what this run leaves.
 std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgress& progress = {});
 
 // What one run came to: its result text, and for a saved report the summary of each compared
@@ -71,10 +67,5 @@ struct RunResult {
 RunResult run_comparison(const RunRequest& request, RunMemory& memory,
                          const RunProgress& progress = {},
                          report::CellListing cells = report::CellListing::none);
-
-// The same as the first run of a process.
-std::string velmora(const std::string& sname, const std::string& fname, const std::string& sname1,
-                    const std::string& sname2, double threshold, const std::string& colsstr,
-                    const RunProgress& progress = {});
 
 }  // namespace job

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "job/log_file.h"
-#include "job/text_check.h"
+#include "xlsx/model/utf8.h"
 
 namespace job {
 namespace {
@@ -83,7 +83,7 @@ std::string escape_log_message(std::string_view message) {
 void dlog(std::string_view message, std::source_location where) {
   try {
     // A message the log's encoding cannot hold is lost like any other line that cannot be written.
-    if (!is_valid_utf8(message)) return;
+    if (!xlsx::is_valid_utf8(message)) return;
     const std::string line = format_line(message, where);
     RunLogState& state = run_log_state();
     const std::lock_guard<std::mutex> hold(state.mutex);

@@ -12,8 +12,8 @@
 
 #include "job/log_folder_test_fixture.h"
 #include "report/table_names.h"
-#include "xlsx/workbook.h"
-#include "xlsx/writer.h"
+#include "xlsx/model/workbook.h"
+#include "xlsx/write/writer.h"
 
 namespace {
 
@@ -184,7 +184,13 @@ TEST_F(RunTest, ProgressRisesToOneAndTheOutputPathComesBackAsPassed) {
   std::vector<double> seen;
   fs::current_path(dir_);
   const std::string out = "./report.xlsx";
-  EXPECT_EQ(job::velmora(out, book_, "A", "B", 0.1, "", [&](double f) { seen.push_back(f); }), out);
+  job::RunRequest request;
+  request.sname = out;
+  request.fname = book_;
+  request.sname1 = "A";
+  request.sname2 = "B";
+  job::RunMemory memory;
+  EXPECT_EQ(job::velmora(request, memory, [&](double f) { seen.push_back(f); }), out);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), 1.0);
   for (std::size_t k = 1; k < seen.size(); ++k) EXPECT_LE(seen[k - 1], seen[k]) << k;

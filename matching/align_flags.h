@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "matching/alignment.h"
+#include "matching/step.h"
 
 namespace matching {
 

@@ -1,5 +1,5 @@
-#include "matching/alignment.h"
 #include "matching/fast_align.h"
+#include "matching/reference_alignment.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #endif
 
 #include "matching/align_flags.h"
-#include "matching/alignment.h"
 #include "matching/ratio_engine.h"
 #include "matching/row_index.h"
 #include "matching/seedless_rows.h"
+#include "matching/step.h"
 
 // The alignment loop, driven by the same searches as alg() but without visiting every pair:
 // - an equal pair is found through the positions of each distinct text, so the comparison at

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "matching/alignment.h"
+#include "matching/step.h"
 
 namespace matching {
 

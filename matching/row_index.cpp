@@ -5,7 +5,7 @@
 
 #include "matching/ratio_engine.h"
 #include "matching/text_form.h"
-#include "matching/utf8.h"
+#include "xlsx/model/utf8.h"
 
 namespace matching {
 
@@ -82,7 +82,7 @@ RowIndex::Decoded RowIndex::decoded(int side, int row) {
   std::int32_t& slot_id = s.slot[idx(row)];
   if (slot_id >= 0) return slots_[static_cast<std::size_t>(slot_id)];
 
-  decode_utf8(s.text[idx(row)], scratch_);
+  xlsx::decode_utf8(s.text[idx(row)], scratch_);
   const std::size_t n = scratch_.size();
   char32_t* cps = code_points_.take(n);
   std::copy(scratch_.begin(), scratch_.end(), cps);

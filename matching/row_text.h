@@ -3,7 +3,7 @@
 #include <string>
 
 #include "matching/target_columns.h"
-#include "xlsx/worksheet.h"
+#include "xlsx/model/worksheet.h"
 
 namespace matching {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "xlsx/style_table.h"
+#include "xlsx/model/style_table.h"
 
 namespace matching {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "matching/ratio_engine.h"
-#include "matching/utf8.h"
+#include "xlsx/model/utf8.h"
 
 namespace matching {
 namespace {
@@ -21,7 +21,7 @@ bool seedless(std::string_view text) {
   std::size_t count[kSlots] = {};
   std::size_t distinct = 0, n = 0;
   for (std::size_t pos = 0; pos < text.size(); ++n) {
-    const char32_t c = next_code_point(text, pos);
+    const char32_t c = xlsx::next_code_point(text, pos);
     std::size_t h = (static_cast<std::uint32_t>(c) * 2654435761u) >> 24;
     while (count[h] != 0 && key[h] != c) h = (h + 1) % kSlots;
     if (count[h] == 0) {

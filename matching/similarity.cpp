@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "matching/ratio_engine.h"
-#include "matching/utf8.h"
+#include "xlsx/model/utf8.h"
 
 namespace matching {
 
 double similarity_ratio(std::string_view a, std::string_view b) {
   if (a == b) return 1.0;  // every character matches
-  const std::vector<char32_t> ca = decode_utf8(a);
-  const std::vector<char32_t> cb = decode_utf8(b);
+  const std::vector<char32_t> ca = xlsx::decode_utf8(a);
+  const std::vector<char32_t> cb = xlsx::decode_utf8(b);
   RatioEngine engine;
   return engine.ratio(ca.data(), ca.size(), cb.data(), cb.size());
 }

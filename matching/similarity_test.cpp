@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "matching/utf8.h"
+#include "xlsx/model/utf8.h"
 
 namespace matching {
 namespace {
@@ -117,7 +117,7 @@ class TextMaker {
 
   static std::string encode(const std::vector<char32_t>& t) {
     std::string s;
-    for (char32_t c : t) append_code_point(s, c);
+    for (char32_t c : t) xlsx::append_code_point(s, c);
     return s;
   }
 
@@ -189,9 +189,9 @@ TEST(SimilarityRatio, LongTextsNeedNoDeepStack) {
   // 3 000 nested ranges.
   std::string a, b;
   for (char32_t k = 0; k < 3000; ++k) {
-    append_code_point(a, 0x4E00 + k);
-    append_code_point(b, 0x4E00 + k);
-    append_code_point(b, 0x20000 + k);
+    xlsx::append_code_point(a, 0x4E00 + k);
+    xlsx::append_code_point(b, 0x4E00 + k);
+    xlsx::append_code_point(b, 0x20000 + k);
   }
   EXPECT_EQ(similarity_ratio(a, b), 2.0 * 3000 / 9000);
 }

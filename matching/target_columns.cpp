@@ -5,8 +5,8 @@
 #include <set>
 
 #include "matching/text_form.h"
-#include "matching/utf8.h"
-#include "xlsx/cell_ref.h"
+#include "xlsx/model/cell_ref.h"
+#include "xlsx/model/utf8.h"
 
 namespace matching {
 
@@ -60,7 +60,7 @@ std::string squeeze_around(std::string_view text, char sep) {
   std::vector<Piece> pieces;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t begin = pos;
-    const bool space = is_whitespace(next_code_point(text, pos));
+    const bool space = is_whitespace(xlsx::next_code_point(text, pos));
     if (!pieces.empty() && pieces.back().space && space) {
       pieces.back().end = pos;
     } else {
@@ -93,7 +93,7 @@ int col_letter_to_number(std::string_view piece) {
   // column no sheet has, so it stays at INT_MAX instead of overflowing.
   long long number = 0;
   for (std::size_t pos = 0; pos < piece.size();) {
-    const char* letters = upper_ascii_letters(next_code_point(piece, pos));
+    const char* letters = upper_ascii_letters(xlsx::next_code_point(piece, pos));
     if (letters == nullptr) fail(piece);
     for (const char* l = letters; *l != '\0'; ++l) {
       number = std::min<long long>(number * 26 + (*l - 'A' + 1), INT_MAX);

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "xlsx/cell_value.h"
-#include "xlsx/worksheet.h"
+#include "xlsx/model/cell_value.h"
+#include "xlsx/model/worksheet.h"
 
 namespace matching {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "xlsx/style_table.h"
+#include "xlsx/model/style_table.h"
 
 namespace matching {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "xlsx/worksheet.h"
+#include "xlsx/model/worksheet.h"
 
 namespace report {
 

@@ -6,7 +6,7 @@
 #include "matching/text_form.h"
 #include "report/constants.h"
 #include "report/table_names.h"
-#include "xlsx/cell_ref.h"
+#include "xlsx/model/cell_ref.h"
 
 namespace report {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "report/detail_layout.h"
 #include "report/style_memo.h"
-#include "xlsx/worksheet.h"
+#include "xlsx/model/worksheet.h"
 
 namespace report {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "report/detail_layout.h"
-#include "report/error.h"
-#include "xlsx/cell_ref.h"
+#include "report/report_error.h"
+#include "xlsx/model/cell_ref.h"
 
 namespace report {
 namespace {

@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "matching/alignment.h"
+#include "matching/step.h"
 #include "matching/target_columns.h"
 #include "report/detail_layout.h"
 #include "report/style_memo.h"
-#include "xlsx/text.h"
-#include "xlsx/worksheet.h"
+#include "xlsx/model/text.h"
+#include "xlsx/model/worksheet.h"
 
 namespace report {
 

@@ -8,15 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "matching/alignment.h"
 #include "matching/fast_align.h"
 #include "matching/row_text.h"
+#include "matching/step.h"
 #include "report/column_widths.h"
 #include "report/detail_frame.h"
 #include "report/detail_layout.h"
 #include "report/detail_limits.h"
 #include "report/detail_row.h"
-#include "report/detail_rows.h"
+#include "report/detail_row_stream.h"
 
 namespace report {
 namespace {

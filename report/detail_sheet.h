@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "matching/alignment.h"
+#include "matching/step.h"
 #include "matching/target_columns.h"
 #include "report/detail_layout.h"
 #include "report/pair_summary.h"
 #include "report/run_hooks.h"
-#include "xlsx/worksheet.h"
+#include "xlsx/model/worksheet.h"
 
 namespace report {
 

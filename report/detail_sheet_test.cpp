@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "matching/alignment.h"
 #include "matching/fast_align.h"
 #include "matching/row_text.h"
+#include "matching/step.h"
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
 #include "report/constants.h"
 #include "report/detail_limits.h"
-#include "report/detail_rows.h"
-#include "report/error.h"
+#include "report/detail_row_stream.h"
+#include "report/report_error.h"
 #include "report/style_memo.h"
 #include "report/summary_sheet.h"
 #include "report/test_sheets.h"
-#include "xlsx/error.h"
+#include "xlsx/model/error.h"
 
 namespace report {
 namespace {

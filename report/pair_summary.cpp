@@ -4,7 +4,7 @@
 #include <string>
 
 #include "matching/text_form.h"
-#include "xlsx/cell_ref.h"
+#include "xlsx/model/cell_ref.h"
 
 namespace report {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "matching/alignment.h"
+#include "matching/step.h"
 #include "report/detail_layout.h"
 #include "report/detail_row.h"
-#include "xlsx/worksheet.h"
+#include "xlsx/model/worksheet.h"
 
 namespace report {
 

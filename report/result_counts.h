@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "xlsx/worksheet.h"
+#include "xlsx/model/worksheet.h"
 
 namespace report {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "xlsx/style_table.h"
-#include "xlsx/worksheet.h"
+#include "xlsx/model/style_table.h"
+#include "xlsx/model/worksheet.h"
 
 namespace report {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "report/result_counts.h"
-#include "xlsx/worksheet.h"
+#include "xlsx/model/worksheet.h"
 
 namespace report {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "xlsx/worksheet.h"
+#include "xlsx/model/worksheet.h"
 
 namespace report {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "report/table_names.h"
-#include "xlsx/cell_ref.h"
-#include "xlsx/workbook.h"
+#include "xlsx/model/cell_ref.h"
+#include "xlsx/model/workbook.h"
 
 namespace report::testing {
 

@@ -14,7 +14,7 @@ which=${2:-reader}
 seconds=${FUZZ_SECONDS:-600}
 timeout=${FUZZ_TIMEOUT:-300}
 case "$which" in
-  reader) target="$build/xlsx/xlsx_reader_fuzz"; own_seeds=xlsx/fuzz/seeds ;;
+  reader) target="$build/xlsx/read/xlsx_reader_fuzz"; own_seeds=xlsx/read/fuzz/seeds ;;
   comparison) target="$build/report/report_comparison_fuzz"; own_seeds=report/fuzz/seeds ;;
   *) echo "unknown fuzz target '$which' (reader or comparison)" >&2; exit 2 ;;
 esac

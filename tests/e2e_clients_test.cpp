@@ -11,7 +11,7 @@
 #include "tests/program_run.h"
 #include "tests/support/gnumeric.h"
 #include "tests/support/soffice.h"
-#include "xlsx/reader.h"
+#include "xlsx/read/reader.h"
 
 namespace {
 

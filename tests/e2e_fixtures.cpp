@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "xlsx/reader.h"
-#include "xlsx/writer.h"
+#include "xlsx/read/reader.h"
+#include "xlsx/write/writer.h"
 
 namespace e2e {
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "xlsx/workbook.h"
+#include "xlsx/model/workbook.h"
 
 // Small input workbooks for the end-to-end tests, built with the workbook model and saved by the
 // writer, so each test shows in code what its input holds.

@@ -11,8 +11,8 @@
 #include "tests/e2e_fixtures.h"
 #include "tests/package_part.h"
 #include "tests/program_run.h"
-#include "xlsx/cell_ref.h"
-#include "xlsx/reader.h"
+#include "xlsx/model/cell_ref.h"
+#include "xlsx/read/reader.h"
 #include "xlsx/test_support/zip_parts.h"
 
 namespace {

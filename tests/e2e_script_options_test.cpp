@@ -11,7 +11,7 @@
 
 #include "tests/e2e_fixtures.h"
 #include "tests/program_run.h"
-#include "xlsx/reader.h"
+#include "xlsx/read/reader.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "tests/program_run.h"
 #include "tests/support/gnumeric.h"
 #include "tests/support/soffice.h"
-#include "xlsx/color_resolution.h"
-#include "xlsx/color_tint.h"
-#include "xlsx/reader.h"
+#include "xlsx/model/color_resolution.h"
+#include "xlsx/model/color_tint.h"
+#include "xlsx/read/reader.h"
 
 namespace {
 

@@ -149,10 +149,10 @@ VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
   dropdown_->setCurrentIndex(0);
   entry2_ = new_entry(this, "entry2", 6);
   button_ = new_button(this, "button", "Submit");
-  entry3_ = new_entry(this, "entry3", 40);
-  entry3_->setPlaceholderText(QStringLiteral("右シートのブック（省略可）"));
-  button3_ = new_button(this, "button3", "Browse");
-  button4_ = new_button(this, "button4", "Clear");
+  right_book_entry_ = new_entry(this, "right_book_entry", 40);
+  right_book_entry_->setPlaceholderText(QStringLiteral("右シートのブック（省略可）"));
+  right_browse_button_ = new_button(this, "right_browse_button", "Browse");
+  right_clear_button_ = new_button(this, "right_clear_button", "Clear");
   all_sheets_box_ = new QCheckBox(QStringLiteral("全シートを比較"), this);
   all_sheets_box_->setObjectName(QStringLiteral("all_sheets"));
   progress_ = new QProgressBar(this);
@@ -172,9 +172,9 @@ VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
   place(*grid, dp2_, 1, 1, 1, 3, 3);
   place(*grid, entry2_, 1, 2, 1, 3, 3);
   place(*grid, button_, 1, 3, 1, 0, 3);
-  place(*grid, entry3_, 2, 0, 2, 3, 3);
-  place(*grid, button3_, 2, 2, 1, 3, 3);
-  place(*grid, button4_, 2, 3, 1, 3, 3);
+  place(*grid, right_book_entry_, 2, 0, 2, 3, 3);
+  place(*grid, right_browse_button_, 2, 2, 1, 3, 3);
+  place(*grid, right_clear_button_, 2, 3, 1, 3, 3);
   place(*grid, all_sheets_box_, 3, 0, 2, 3, 3);
   place(*grid, progress_, 4, 0, 4, 3, 3);
   apply_right_book_rules();
@@ -184,8 +184,8 @@ VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
   connect(button1_, &QPushButton::clicked, this, [this] { select_file(*entry1_); });
   connect(dropdown_, &QComboBox::activated, this, [this] { on_change(); });
   connect(button_, &QPushButton::clicked, this, [this] { on_button_click(); });
-  connect(button3_, &QPushButton::clicked, this, [this] { select_right_file(); });
-  connect(button4_, &QPushButton::clicked, this, [this] { clear_right_file(); });
+  connect(right_browse_button_, &QPushButton::clicked, this, [this] { select_right_file(); });
+  connect(right_clear_button_, &QPushButton::clicked, this, [this] { clear_right_file(); });
   connect(all_sheets_box_, &QCheckBox::toggled, this, [this] { on_all_sheets_toggled(); });
 }
 
@@ -220,16 +220,16 @@ void VelmoraWindow::select_file(QLineEdit& entry) {
 }
 
 void VelmoraWindow::select_right_file() {
-  const std::optional<std::vector<std::string>> titles = choose_workbook(*entry3_);
+  const std::optional<std::vector<std::string>> titles = choose_workbook(*right_book_entry_);
   if (!titles) return;
   fill_sheet_list(*dp2_, *titles);
   apply_right_book_rules();
 }
 
 void VelmoraWindow::clear_right_file() {
-  set_state(*entry3_, ControlState::normal);
-  entry3_->clear();
-  set_state(*entry3_, ControlState::readonly);
+  set_state(*right_book_entry_, ControlState::normal);
+  right_book_entry_->clear();
+  set_state(*right_book_entry_, ControlState::readonly);
   all_sheets_box_->setChecked(false);
   fill_sheet_list(*dp2_, left_titles_);
   apply_right_book_rules();
@@ -237,11 +237,11 @@ void VelmoraWindow::clear_right_file() {
 
 void VelmoraWindow::on_all_sheets_toggled() { apply_right_book_rules(); }
 
-bool VelmoraWindow::has_right_book() const { return !entry3_->text().isEmpty(); }
+bool VelmoraWindow::has_right_book() const { return !right_book_entry_->text().isEmpty(); }
 
 void VelmoraWindow::apply_right_book_rules() {
   const bool right_book = has_right_book();
-  button4_->setEnabled(right_book);
+  right_clear_button_->setEnabled(right_book);
   all_sheets_box_->setEnabled(right_book);
   // Enabling alone, not set_state: each drop-down comes back readonly or editable as it was.
   const bool all_sheets = right_book && all_sheets_box_->isChecked();
@@ -267,8 +267,8 @@ void VelmoraWindow::on_button_click() {
   set_state(*dropdown_, ControlState::disabled);
   button1_->setEnabled(false);
   button_->setEnabled(false);
-  button3_->setEnabled(false);
-  button4_->setEnabled(false);
+  right_browse_button_->setEnabled(false);
+  right_clear_button_->setEnabled(false);
   all_sheets_box_->setEnabled(false);
   try {
     // Detached: the worker never keeps the process alive, and closing the window ends it.
@@ -309,7 +309,7 @@ void VelmoraWindow::compare_once() {
                  dp1_->currentText().toStdString(),
                  dp2_->currentText().toStdString(),
                  entry2_->text().toStdString(),
-                 file_name_bytes(entry3_->text()),
+                 file_name_bytes(right_book_entry_->text()),
                  has_right_book() && all_sheets_box_->isChecked()};
   });
   // Comparing all sheets needs no sheet titles.
@@ -364,7 +364,7 @@ void VelmoraWindow::restore_controls() {
     set_state(*dropdown_, ControlState::normal);
     button1_->setEnabled(true);
     button_->setEnabled(true);
-    button3_->setEnabled(true);
+    right_browse_button_->setEnabled(true);
     apply_right_book_rules();
     progress_->setValue(0);
   });

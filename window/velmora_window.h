@@ -66,8 +66,8 @@ class VelmoraWindow : public QWidget {
   // Browse: asks for a workbook, shows its path in `entry` and lists its worksheets in both
   // sheet drop-downs (empty lists when it cannot be opened, with a log line).
   void select_file(QLineEdit& entry);
-  // The right workbook's Browse: asks for a workbook, shows its path in entry3 and lists its
-  // worksheets in dp2 (an empty list when it cannot be opened, with a log line); enables Clear
+  // The right workbook's Browse: asks for a workbook, shows its path in right_book_entry and lists
+  // its worksheets in dp2 (an empty list when it cannot be opened, with a log line); enables Clear
   // and the all-sheets box.
   void select_right_file();
   // Clear: forgets the right workbook; dp2 lists the first workbook's worksheets again and the
@@ -91,9 +91,9 @@ class VelmoraWindow : public QWidget {
   QComboBox& dropdown() const { return *dropdown_; }
   QLineEdit& entry2() const { return *entry2_; }
   QPushButton& button() const { return *button_; }
-  QLineEdit& entry3() const { return *entry3_; }
-  QPushButton& button3() const { return *button3_; }
-  QPushButton& button4() const { return *button4_; }
+  QLineEdit& right_book_entry() const { return *right_book_entry_; }
+  QPushButton& right_browse_button() const { return *right_browse_button_; }
+  QPushButton& right_clear_button() const { return *right_clear_button_; }
   QCheckBox& all_sheets_box() const { return *all_sheets_box_; }
   QProgressBar& progress_bar() const { return *progress_; }
   // Whether a worker is running. Safe from any thread.
@@ -127,9 +127,9 @@ class VelmoraWindow : public QWidget {
   QComboBox* dropdown_;
   QLineEdit* entry2_;
   QPushButton* button_;
-  QLineEdit* entry3_;
-  QPushButton* button3_;
-  QPushButton* button4_;
+  QLineEdit* right_book_entry_;
+  QPushButton* right_browse_button_;
+  QPushButton* right_clear_button_;
   QCheckBox* all_sheets_box_;
   QProgressBar* progress_;
   // The worksheet titles of the workbook in entry1, for dp2 when the right workbook is cleared.

@@ -21,8 +21,8 @@
 #include "window/control_state.h"
 #include "window/test_support.h"
 #include "window/velmora_window.h"
-#include "xlsx/reader.h"
-#include "xlsx/writer.h"
+#include "xlsx/read/reader.h"
+#include "xlsx/write/writer.h"
 
 namespace window {
 namespace {
@@ -72,7 +72,7 @@ class WindowRun : public ::testing::Test {
   }
   void browse_right(const fs::path& path) {
     dialogs_.open_answers.push_back(QString::fromStdString(path.string()));
-    root_->button3().click();
+    root_->right_browse_button().click();
   }
   void submit(const fs::path& output) {
     dialogs_.save_answers.push_back(QString::fromStdString(output.string()));
@@ -180,7 +180,7 @@ TEST_F(WindowRun, ComparesWithASecondWorkbook) {
   EXPECT_FALSE(root_->dp1().isEnabled());
 
   // Cleared: the sample alone again, both lists from it.
-  root_->button4().click();
+  root_->right_clear_button().click();
   EXPECT_EQ(items(root_->dp2()), (std::vector<std::string>{"改訂前", "改訂後"}));
   EXPECT_TRUE(root_->dp1().isEnabled());
 }

@@ -82,7 +82,7 @@ class WindowSession : public ::testing::Test {
 
   void browse_right(const QString& answer) {
     dialogs_.open_answers.push_back(answer);
-    root_->button3().click();
+    root_->right_browse_button().click();
   }
 
   void submit() {
@@ -117,16 +117,16 @@ class WindowSession : public ::testing::Test {
            state_name(state_of(root_->entry2())) + " " + button(root_->button());
   }
 
-  // The states of the right-workbook controls: entry3 button3 button4 all_sheets, the box as
-  // "checked" or "unchecked" after its state.
+  // The states of the right-workbook controls: right_book_entry right_browse_button
+  // right_clear_button all_sheets, the box as "checked" or "unchecked" after its state.
   std::string right_states() const {
     const auto button = [](const QAbstractButton& b) {
       return b.isEnabled() ? "normal" : "disabled";
     };
     const QCheckBox& box = root_->all_sheets_box();
-    return std::string(state_name(state_of(root_->entry3()))) + " " + button(root_->button3()) +
-           " " + button(root_->button4()) + " " + button(box) +
-           (box.isChecked() ? " checked" : " unchecked");
+    return std::string(state_name(state_of(root_->right_book_entry()))) + " " +
+           button(root_->right_browse_button()) + " " + button(root_->right_clear_button()) + " " +
+           button(box) + (box.isChecked() ? " checked" : " unchecked");
   }
 
   static std::vector<std::string> items(const QComboBox& box) {
@@ -190,9 +190,10 @@ TEST_F(WindowSession, OpensWithItsControlsInPlace) {
       names.push_back(child->objectName().toStdString());
     }
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"entry1", "button1", "dp1", "dp2", "dropdown",
-                                             "entry2", "button", "entry3", "button3", "button4",
-                                             "all_sheets", "progress"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"entry1", "button1", "dp1", "dp2", "dropdown", "entry2",
+                                      "button", "right_book_entry", "right_browse_button",
+                                      "right_clear_button", "all_sheets", "progress"}));
 
   // The grid: the path field spans both sheet drop-downs, Browse stands over the target-column
   // field, the threshold over Submit, the progress bar beneath everything.
@@ -207,18 +208,19 @@ TEST_F(WindowSession, OpensWithItsControlsInPlace) {
   EXPECT_LT(root_->entry2().geometry().right(), root_->button().geometry().left());
   // The right workbook's row lies below them, laid out as the first row, and the all-sheets box
   // below that, above the progress bar.
-  const QRect entry3 = root_->entry3().geometry();
-  EXPECT_LT(root_->button().geometry().bottom(), entry3.top());
-  EXPECT_EQ(entry3.left(), entry1.left());
-  EXPECT_EQ(entry3.width(), entry1.width());
-  EXPECT_EQ(root_->button3().geometry().left(), root_->button1().geometry().left());
-  EXPECT_LT(root_->button3().geometry().right(), root_->button4().geometry().left());
-  EXPECT_LT(entry3.bottom(), root_->all_sheets_box().geometry().top());
+  const QRect right_book_entry = root_->right_book_entry().geometry();
+  EXPECT_LT(root_->button().geometry().bottom(), right_book_entry.top());
+  EXPECT_EQ(right_book_entry.left(), entry1.left());
+  EXPECT_EQ(right_book_entry.width(), entry1.width());
+  EXPECT_EQ(root_->right_browse_button().geometry().left(), root_->button1().geometry().left());
+  EXPECT_LT(root_->right_browse_button().geometry().right(),
+            root_->right_clear_button().geometry().left());
+  EXPECT_LT(right_book_entry.bottom(), root_->all_sheets_box().geometry().top());
   EXPECT_LT(root_->all_sheets_box().geometry().bottom(), root_->progress_bar().geometry().top());
-  EXPECT_EQ(root_->button3().text(), "Browse");
-  EXPECT_EQ(root_->button4().text(), "Clear");
+  EXPECT_EQ(root_->right_browse_button().text(), "Browse");
+  EXPECT_EQ(root_->right_clear_button().text(), "Clear");
   EXPECT_EQ(root_->all_sheets_box().text(), "全シートを比較");
-  EXPECT_TRUE(root_->entry3().text().isEmpty());
+  EXPECT_TRUE(root_->right_book_entry().text().isEmpty());
   EXPECT_EQ(right_states(), "readonly normal disabled disabled unchecked");
   EXPECT_GT(entry1.width(), 4 * root_->entry2().width());
   EXPECT_EQ(entry1.left(), 3);  // outer spacing
@@ -284,7 +286,7 @@ TEST_F(WindowSession, RightBookListsItsOwnSheetsUntilCleared) {
   browse_right("/right/other.xlsx");
   EXPECT_EQ(states(), chosen);
   EXPECT_EQ(right_states(), right_book);
-  EXPECT_EQ(root_->entry3().text(), "/right/other.xlsx");
+  EXPECT_EQ(root_->right_book_entry().text(), "/right/other.xlsx");
   EXPECT_EQ(items(root_->dp1()), titles_);
   EXPECT_EQ(items(root_->dp2()), right_titles_);
   EXPECT_EQ(root_->dp2().currentText(), "右1");
@@ -300,7 +302,7 @@ TEST_F(WindowSession, RightBookListsItsOwnSheetsUntilCleared) {
   // A right file that is no workbook: its path kept, the right list emptied, logged with the
   // reason.
   browse_right("/right/notes.txt");
-  EXPECT_EQ(root_->entry3().text(), "/right/notes.txt");
+  EXPECT_EQ(root_->right_book_entry().text(), "/right/notes.txt");
   EXPECT_EQ(right_states(), right_book);
   EXPECT_EQ(root_->dp2().count(), 0);
   EXPECT_EQ(root_->dp2().currentText(), "");
@@ -310,9 +312,10 @@ TEST_F(WindowSession, RightBookListsItsOwnSheetsUntilCleared) {
                                       "e, /right/notes.txt: not a workbook"}));
 
   root_->all_sheets_box().click();
-  root_->button4().click();  // Clear: both lists from the first workbook again, box unchecked
+  root_->right_clear_button()
+      .click();  // Clear: both lists from the first workbook again, box unchecked
   EXPECT_EQ(right_states(), no_right_book);
-  EXPECT_TRUE(root_->entry3().text().isEmpty());
+  EXPECT_TRUE(root_->right_book_entry().text().isEmpty());
   EXPECT_EQ(states(), chosen);
   EXPECT_EQ(items(root_->dp1()), titles_);
   EXPECT_EQ(items(root_->dp2()), titles_);
@@ -343,7 +346,7 @@ TEST_F(WindowSession, RequestCarriesTheRightBookAndAllSheets) {
   const auto right = [this] { browse_right("/right/r.xlsx"); };
   const auto bad_right = [this] { browse_right("/right/bad.txt"); };
   const auto all = [this] { root_->all_sheets_box().click(); };
-  const auto clear = [this] { root_->button4().click(); };
+  const auto clear = [this] { root_->right_clear_button().click(); };
   const auto second_right_sheet = [this] { root_->dp2().setCurrentIndex(1); };
   const Sent one_book{"", false, "Sheet1", "Sheet1"};
   const Case cases[] = {
@@ -422,7 +425,7 @@ TEST_F(WindowSession, UncheckingAfterARunGivesBackEditableSheetLists) {
   // As after any run: the sheet drop-downs take typed text.
   EXPECT_EQ(states(), after_run);
   EXPECT_EQ(right_states(), right_book);
-  root_->button4().click();
+  root_->right_clear_button().click();
   EXPECT_EQ(states(), after_run);
   EXPECT_EQ(root_->dp2().currentText(), "Sheet1");
 }

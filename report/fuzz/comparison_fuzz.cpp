@@ -21,13 +21,13 @@
 #include "matching/target_columns.h"
 #include "report/constants.h"
 #include "report/detail_sheet.h"
-#include "report/error.h"
+#include "report/report_error.h"
 #include "report/summary_sheet.h"
-#include "xlsx/cell_ref.h"
-#include "xlsx/error.h"
-#include "xlsx/reader.h"
+#include "xlsx/model/cell_ref.h"
+#include "xlsx/model/error.h"
+#include "xlsx/read/reader.h"
 #include "xlsx/test_support/zip_parts.h"
-#include "xlsx/writer.h"
+#include "xlsx/write/writer.h"
 
 namespace {
 

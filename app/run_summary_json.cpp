@@ -1,0 +1,93 @@
+#include "app/run_summary_json.h"
+
+#include <nlohmann/json.hpp>
+
+#include "report/constants.h"
+
+namespace app {
+namespace {
+
+// Keys in the order the schema lists them, which keeps the output readable.
+using Json = nlohmann::ordered_json;
+
+const char* kind_name(matching::StepKind kind) {
+  switch (kind) {
+    case matching::StepKind::pair:
+      return "pair";
+    case matching::StepKind::left_only:
+      return "left-only";
+    case matching::StepKind::right_only:
+      return "right-only";
+  }
+  return "pair";
+}
+
+template <class T>
+Json or_null(const std::optional<T>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
+
+Json row_or_null(int row) { return row > 0 ? Json(row) : Json(nullptr); }
+
+Json sheet_json(const report::SheetName& s) { return Json{{"book", s.book}, {"sheet", s.sheet}}; }
+
+Json difference_json(const report::FlaggedStep& d) {
+  Json columns = Json::array();
+  Json cells = Json::array();
+  for (const report::CellDifference& c : d.cells) {
+    columns.push_back(c.column);
+    cells.push_back({{"column", c.column}, {"left", or_null(c.left)}, {"right", or_null(c.right)}});
+  }
+  return Json{{"step", d.step},
+              {"kind", kind_name(d.kind)},
+              {"left_row", row_or_null(d.left_row)},
+              {"right_row", row_or_null(d.right_row)},
+              {"ratio", or_null(d.ratio)},
+              {"columns", std::move(columns)},
+              {"cells", std::move(cells)}};
+}
+
+Json pair_json(const report::PairSummary& p) {
+  Json differences = Json::array();
+  for (const report::FlaggedStep& d : p.differences) differences.push_back(difference_json(d));
+  return Json{{"left", sheet_json(p.left)},
+              {"right", sheet_json(p.right)},
+              {"rows", {{"left", p.left_rows}, {"right", p.right_rows}}},
+              {"steps", p.steps},
+              {"equal", p.equal},
+              {"changed", p.changed},
+              {"left_only", p.left_only},
+              {"right_only", p.right_only},
+              {"flagged", p.flagged},
+              {"differences", std::move(differences)}};
+}
+
+Json head() {
+  return Json{{"tool", std::string(report::toolname)}, {"version", std::string(report::version)}};
+}
+
+std::string text_of(const Json& j) {
+  return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string run_summary_json(const job::RunResult& result, const RunSettings& settings) {
+  if (result.failed()) return error_summary_json(result.text);
+  Json j = head();
+  j["report"] = result.text;
+  j["threshold"] = settings.threshold;
+  j["target_columns"] = settings.target_columns;
+  Json pairs = Json::array();
+  for (const report::PairSummary& p : result.pairs) pairs.push_back(pair_json(p));
+  j["pairs"] = std::move(pairs);
+  return text_of(j);
+}
+
+std::string error_summary_json(std::string_view error) {
+  Json j = head();
+  j["error"] = std::string(error);
+  return text_of(j);
+}
+
+}  // namespace app

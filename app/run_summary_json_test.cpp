@@ -1,0 +1,97 @@
+#include "app/run_summary_json.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+namespace {
+
+using Json = nlohmann::json;
+
+report::PairSummary two_flagged_steps() {
+  report::PairSummary p;
+  p.left = {"data/book.xlsx", "改訂前"};
+  p.right = {"data/book.xlsx", "改訂後"};
+  p.left_rows = 4;
+  p.right_rows = 5;
+  p.steps = 6;
+  p.equal = 4;
+  p.changed = 1;
+  p.right_only = 1;
+  p.flagged = 2;
+  p.differences = {
+      {2, matching::StepKind::pair, 2, 2, 0.83, {{"B", "100", "120"}, {"D", std::nullopt, "new"}}},
+      {6, matching::StepKind::right_only, 0, 5, std::nullopt, {{"A", std::nullopt, "k5"}}},
+  };
+  return p;
+}
+
+TEST(RunSummaryJson, SavedReportWithOnePair) {
+  const job::RunResult result{"out/report.xlsx", {two_flagged_steps()}};
+  const std::string text = run_summary_json(result, {0.1, "A:C/B"});
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  const Json expected = Json::parse(R"({
+    "tool": "velmora", "version": "1.05", "report": "out/report.xlsx", "threshold": 0.1,
+    "target_columns": "A:C/B",
+    "pairs": [{
+      "left": {"book": "data/book.xlsx", "sheet": "改訂前"},
+      "right": {"book": "data/book.xlsx", "sheet": "改訂後"},
+      "rows": {"left": 4, "right": 5}, "steps": 6, "equal": 4, "changed": 1, "left_only": 0,
+      "right_only": 1, "flagged": 2,
+      "differences": [
+        {"step": 2, "kind": "pair", "left_row": 2, "right_row": 2, "ratio": 0.83,
+         "columns": ["B", "D"],
+         "cells": [{"column": "B", "left": "100", "right": "120"},
+                   {"column": "D", "left": null, "right": "new"}]},
+        {"step": 6, "kind": "right-only", "left_row": null, "right_row": 5, "ratio": null,
+         "columns": ["A"], "cells": [{"column": "A", "left": null, "right": "k5"}]}]}]})");
+  EXPECT_EQ(Json::parse(text), expected) << text;
+  // The ratio is written as the detail sheet shows it, not as a long binary expansion.
+  EXPECT_NE(text.find("\"ratio\": 0.83,"), std::string::npos) << text;
+  // Keys keep the documented order.
+  EXPECT_LT(text.find("\"tool\""), text.find("\"version\""));
+  EXPECT_LT(text.find("\"report\""), text.find("\"pairs\""));
+}
+
+TEST(RunSummaryJson, SeveralPairsAndNone) {
+  const job::RunResult several{"r.xlsx", {two_flagged_steps(), report::PairSummary{}}};
+  const Json j = Json::parse(run_summary_json(several, {}));
+  ASSERT_EQ(j.at("pairs").size(), 2u);
+  EXPECT_EQ(j["pairs"][1]["differences"], Json::array());
+  EXPECT_EQ(j["pairs"][1]["flagged"], 0);
+  EXPECT_EQ(Json::parse(run_summary_json(job::RunResult{"r.xlsx", {}}, {}))["pairs"],
+            Json::array());
+}
+
+TEST(RunSummaryJson, ErrorForms) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"failed run",
+       run_summary_json(job::RunResult{"e: 指定されたシートが存在しませんでした", {}}, {}),
+       "e: 指定されたシートが存在しませんでした"},
+      {"uncaught failure", error_summary_json("book.xlsx: too wide"), "book.xlsx: too wide"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Json::parse(c.text),
+              (Json{{"tool", "velmora"}, {"version", "1.05"}, {"error", c.error}}));
+  }
+}
+
+// Cell texts come from the input; one that is not UTF-8 must not stop the summary.
+TEST(RunSummaryJson, InvalidUtf8IsReplaced) {
+  report::PairSummary p = two_flagged_steps();
+  p.differences[0].cells[0].left = std::string("a\xff") + "b";
+  const Json j = Json::parse(run_summary_json(job::RunResult{"r.xlsx", {p}}, {}));
+  EXPECT_EQ(j["pairs"][0]["differences"][0]["cells"][0]["left"],
+            "a\xEF\xBF\xBD"
+            "b");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,94 @@
+#include "app/script_output.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+#include "job/output_path_check.h"
+#include "report/constants.h"
+
+namespace app {
+namespace {
+
+constexpr int no_difference_status = 0;
+constexpr int difference_status = 1;
+constexpr int trouble_exit_status = 2;
+// Without --exit-code every failure ends with 1, as it always has.
+constexpr int failure_status = 1;
+constexpr int usage_error_status = 2;
+
+}  // namespace
+
+void add_script_options(CLI::App& app, ScriptOptions& options) {
+  app.set_version_flag("--version",
+                       std::string(report::toolname) + " " + std::string(report::version),
+                       "Print the version and exit");
+  app.add_flag("--exit-code", options.exit_code,
+               "Exit status 0 when no row is flagged, 1 when some row is, 2 on trouble");
+  app.add_option("--json", options.json,
+                 "Write a JSON summary of the run to FILE (- for standard output)")
+      ->option_text("FILE");
+  app.add_flag("--no-progress", options.no_progress,
+               "Show no progress indicator, even on a terminal");
+}
+
+int parse_error_status(const CLI::App& app, const CLI::ParseError& error) {
+  // The parser prints help, the version or its message; only its status is replaced.
+  const int status = app.exit(error);
+  return status == 0 ? 0 : usage_error_status;
+}
+
+ScriptOutput::ScriptOutput(const ScriptOptions& options, const std::vector<std::string>& kept)
+    : options_(options),
+      progress_line_(!options.no_progress && standard_error_is_terminal(), STDERR_FILENO) {
+  if (options_.json.empty() || options_.json == "-") return;
+  bool clash = job::check_output_path(options_.json, kept) == job::OutputPathProblem::is_input;
+  for (const std::string& k : kept) clash = clash || k == options_.json;
+  if (clash) {
+    throw std::runtime_error("will not write the summary over an input workbook or the report: " +
+                             options_.json);
+  }
+  json_file_.open(options_.json, std::ios::binary | std::ios::trunc);
+  if (!json_file_) {
+    throw std::runtime_error("cannot write the summary to " + options_.json + ": " +
+                             std::strerror(errno));
+  }
+}
+
+int ScriptOutput::trouble_status(const ScriptOptions& options) {
+  return options.exit_code ? trouble_exit_status : failure_status;
+}
+
+int ScriptOutput::finish(const job::RunResult& result, const RunSettings& settings) {
+  progress_line_.erase();
+  if (result.failed()) {
+    std::cerr << result.text << '\n';
+    // A workbook that did not open: the reader's reason on a line of its own.
+    if (!result.open_failure.empty()) std::cerr << result.open_failure << '\n';
+  }
+  const bool written = write_json(run_summary_json(result, settings));
+  if (result.failed() || !written) return trouble_status(options_);
+  if (!options_.exit_code) return 0;
+  return result.any_flagged() ? difference_status : no_difference_status;
+}
+
+int ScriptOutput::fail(std::string_view message) {
+  progress_line_.erase();
+  std::cerr << report::toolname << ": " << message << '\n';
+  write_json(error_summary_json(message));
+  return trouble_status(options_);
+}
+
+bool ScriptOutput::write_json(const std::string& text) {
+  if (options_.json.empty()) return true;
+  std::ostream& out = options_.json == "-" ? std::cout : json_file_;
+  out << text;
+  out.flush();
+  if (out) return true;
+  std::cerr << report::toolname << ": cannot write the summary to " << options_.json << '\n';
+  return false;
+}
+
+}  // namespace app

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/progress_line.h"
+#include "app/run_summary_json.h"
+#include "job/run.h"
+
+namespace app {
+
+// The command line's options for scripts and CI.
+struct ScriptOptions {
+  bool exit_code = false;    // 0 nothing flagged, 1 something flagged, 2 trouble
+  std::string json;          // where the JSON summary goes: empty for nowhere, "-" for stdout
+  bool no_progress = false;  // no progress indicator even on a terminal
+};
+
+// Adds --version, --exit-code, --json and --no-progress to `app`.
+void add_script_options(CLI::App& app, ScriptOptions& options);
+
+// The exit status of a command line the parser refuses, as usual for usage errors; help and
+// --version end with 0.
+int parse_error_status(const CLI::App& app, const CLI::ParseError& error);
+
+// Everything a run tells its caller on the command line besides the report: the progress line
+// on a terminal, the error text on standard error, the JSON summary and the exit status.
+class ScriptOutput {
+ public:
+  // Opens the JSON summary's file before the run, so that a path that cannot be written costs
+  // no run. Refuses a path that names one of `kept` (the input books and the report's path),
+  // which opening would empty. Throws std::runtime_error naming the path.
+  ScriptOutput(const ScriptOptions& options, const std::vector<std::string>& kept);
+
+  job::RunProgress progress() { return progress_line_.callback(); }
+  // The differing cells are listed only for the JSON summary.
+  report::CellListing cells() const {
+    return options_.json.empty() ? report::CellListing::none : report::CellListing::differing;
+  }
+
+  // After a run that returned: its error text if it failed, the summary; the exit status.
+  int finish(const job::RunResult& result, const RunSettings& settings);
+  // After a failure the run did not catch, described by `message` (one line).
+  int fail(std::string_view message);
+
+  // The status of trouble: 2 with --exit-code, 1 without.
+  static int trouble_status(const ScriptOptions& options);
+
+ private:
+  // Writes the summary; false (with a line on standard error) when it could not be written.
+  bool write_json(const std::string& text);
+
+  ScriptOptions options_;
+  std::ofstream json_file_;
+  ProgressLine progress_line_;
+};
+
+}  // namespace app

@@ -1,0 +1,129 @@
+#include "report/detail_row_stream.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "report/detail_frame.h"
+
+namespace report {
+namespace {
+
+// Steps a thread takes at a time when two share the work.
+constexpr std::size_t steps_per_run = 1024;
+// Below this many steps a second thread is not worth starting.
+constexpr std::size_t steps_per_thread_minimum = 2048;
+
+int row_of(std::size_t step) { return first_detail_row + static_cast<int>(step); }
+
+// Calls `work(first, last)` over runs of [0, n) on `threads` threads (1 or 2), each thread taking
+// the next run as it finishes one, so neither waits for the other. `done` gets the share taken,
+// from the calling thread. The first failure stops both and is rethrown.
+void over_runs(std::size_t n, int threads,
+               const std::function<void(std::size_t, std::size_t)>& work,
+               const std::function<void(double)>& done = {}) {
+  if (threads <= 1 || n < steps_per_thread_minimum) {
+    for (std::size_t first = 0; first < n; first += steps_per_run) {
+      work(first, std::min(n, first + steps_per_run));
+      if (done) done(static_cast<double>(std::min(n, first + steps_per_run)) / n);
+    }
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto take = [&](bool reports) {
+    for (;;) {
+      const std::size_t first = next.fetch_add(steps_per_run);
+      if (first >= n || stop) return;
+      work(first, std::min(n, first + steps_per_run));
+      if (reports && done) done(static_cast<double>(std::min(next.load(), n)) / n);
+    }
+  };
+  std::exception_ptr failure;
+  {
+    std::jthread helper([&] {
+      try {
+        take(false);
+      } catch (...) {
+        failure = std::current_exception();
+        stop = true;
+      }
+    });
+    try {
+      take(true);
+    } catch (...) {
+      stop = true;
+      throw;  // the helper is joined on the way out
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                       std::vector<matching::Step> steps, const DetailLayout& g,
+                       const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
+                       KnownTexts known)
+    : ws1_(ws1),
+      ws2_(ws2),
+      steps_(std::move(steps)),
+      g_(g),
+      outcomes_(steps_.size()),
+      memo_(std::make_unique<StyleMemo>(tws)) {
+  auto text_of = [](const std::vector<std::string>* texts, int row) -> std::string_view {
+    return row > 0 ? std::string_view((*texts)[static_cast<std::size_t>(row - 1)])
+                   : std::string_view();
+  };
+  over_runs(steps_.size(), threads, [&](std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
+      const matching::Step& step = steps_[k];
+      outcomes_[k] = known.left != nullptr && known.right != nullptr
+                         ? step_outcome(step, text_of(known.left, step.left_row),
+                                        text_of(known.right, step.right_row))
+                         : step_outcome(ws1_, ws2_, step, g_, columns);
+    }
+  });
+  remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_);
+}
+
+std::uint64_t DetailRows::cells() const {
+  std::uint64_t n = 0;
+  for (const matching::Step& step : steps_) n += detail_row_width(g_, step);
+  return n;
+}
+
+void DetailRows::make(std::size_t first, std::size_t last, std::vector<xlsx::Row>& out) const {
+  out.reserve(out.size() + (last - first));
+  for (std::size_t k = first; k < last; ++k) {
+    xlsx::Row row = detail_row(ws1_, ws2_, steps_[k], outcomes_[k], g_, row_of(k), *memo_);
+    frame_gutters(row, g_, *memo_);
+    out.push_back(std::move(row));
+  }
+}
+
+void DetailRows::store(xlsx::Worksheet& tws, int threads,
+                       const std::function<void(double)>& progress) const {
+  std::vector<xlsx::Row> built(steps_.size());
+  over_runs(
+      steps_.size(), threads,
+      [&](std::size_t first, std::size_t last) {
+        std::vector<xlsx::Row> run;
+        make(first, last, run);
+        std::move(run.begin(), run.end(), built.begin() + static_cast<std::ptrdiff_t>(first));
+      },
+      progress);
+  tws.reserve_rows(tws.rows().size() + built.size());
+  for (xlsx::Row& row : built) tws.add_row(std::move(row));
+}
+
+bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2) {
+  if (cmax1 != cmax2) return false;
+  for (int c = 1; c <= cmax1; ++c) {
+    if (columns.aligns_on(c) != columns.flags_on(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace report

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "matching/step.h"
+#include "matching/target_columns.h"
+#include "report/detail_layout.h"
+#include "report/detail_row.h"
+#include "report/style_memo.h"
+#include "xlsx/model/worksheet.h"
+
+namespace report {
+
+// The detail rows of one comparison, one per alignment step from row 5 down, made on demand:
+// stored in the sheet at once, or made batch by batch while the report is written. Every step's
+// outcome is worked out first, as the summary counts the flags before the rows exist, and the
+// memo meets every style the rows use in row order, so the report's style ids come out as one
+// thread writing row by row makes them, however the rows are made.
+// The joined texts of every row of the two sheets, where the caller has them already.
+struct KnownTexts {
+  const std::vector<std::string>* left = nullptr;  // row r at r - 1
+  const std::vector<std::string>* right = nullptr;
+};
+
+class DetailRows final : public xlsx::RowStream {
+ public:
+  // Works out the steps' outcomes on `threads` threads (1 or 2), from `known` texts when given,
+  // and meets the rows' styles. `ws1` and `ws2` must outlive the rows; the memo is that of the
+  // report sheet `tws`.
+  DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+             std::vector<matching::Step> steps, const DetailLayout& g,
+             const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
+             KnownTexts known = {});
+
+  const std::vector<matching::Step>& steps() const { return steps_; }
+  const std::vector<StepOutcome>& outcomes() const { return outcomes_; }
+  // The memo the frame shares, until freeze(): rows are made only after it.
+  StyleMemo& memo() const { return *memo_; }
+  // No style is added from here on, and rows may be made on several threads.
+  void freeze() const { memo_->freeze(); }
+
+  std::size_t size() const override { return steps_.size(); }
+  std::uint64_t cells() const override;
+  // Rows [first, last), with their gutters grey. REQUIRES: freeze().
+  void make(std::size_t first, std::size_t last, std::vector<xlsx::Row>& out) const override;
+
+  // Adds every row to `tws`, on `threads` threads; `progress` gets the share made.
+  // REQUIRES: freeze().
+  void store(xlsx::Worksheet& tws, int threads,
+             const std::function<void(double)>& progress = {}) const;
+
+ private:
+  const xlsx::Worksheet& ws1_;
+  const xlsx::Worksheet& ws2_;
+  std::vector<matching::Step> steps_;
+  DetailLayout g_;
+  std::vector<StepOutcome> outcomes_;
+  std::unique_ptr<StyleMemo> memo_;
+};
+
+// Whether sheets `cmax1` and `cmax2` columns wide have row texts (matching::gt) that are their
+// rows' joined texts too: the same width, and the same columns count for both.
+bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2);
+
+}  // namespace report

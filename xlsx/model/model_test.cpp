@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "xlsx/model/cell_ref.h"
+#include "xlsx/model/error.h"
+#include "xlsx/model/workbook.h"
+
+namespace xlsx {
+namespace {
+
+TEST(ColumnLetters, RoundTripTable) {
+  const struct {
+    int n;
+    const char* letters;
+  } cases[] = {{1, "A"},   {26, "Z"},   {27, "AA"},   {52, "AZ"},
+               {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {16384, "XFD"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(column_letters(c.n), c.letters) << c.n;
+    EXPECT_EQ(column_number(c.letters), c.n) << c.letters;
+  }
+  EXPECT_EQ(column_number("XFE"), 0);
+  EXPECT_EQ(column_number("a1"), 0);
+}
+
+TEST(CellRefParse, AcceptsLowerCaseAndRejectsBeyondLimits) {
+  EXPECT_EQ(parse_cell_ref("b3").row, 3);
+  EXPECT_EQ(parse_cell_ref("b3").col, 2);
+  EXPECT_EQ(parse_cell_ref("XFD1048576").col, 16384);
+  EXPECT_EQ(parse_cell_ref("XFD1048577").row, 0);
+  EXPECT_EQ(parse_cell_ref("A0").row, 0);
+  EXPECT_EQ(parse_cell_ref("A").row, 0);
+}
+
+TEST(Worksheet, SparseCellsInAnyOrderAndExtent) {
+  Workbook wb;
+  Worksheet& ws = wb.add_sheet("s");
+  EXPECT_EQ(ws.max_row(), 1);
+  EXPECT_EQ(ws.max_col(), 1);
+  ws.set_value(5, 3, std::string("x"));
+  ws.set_value(2, 7, std::int64_t{4});
+  ws.set_value(5, 1, 1.5);
+  EXPECT_EQ(ws.max_row(), 5);
+  EXPECT_EQ(ws.max_col(), 7);
+  EXPECT_EQ(std::get<Text>(ws.value(5, 3)), "x");
+  EXPECT_EQ(std::get<double>(ws.value(5, 1)), 1.5);
+  EXPECT_FALSE(has_value(ws.value(4, 4)));
+  EXPECT_EQ(ws.find(4, 4), nullptr);  // reading creates nothing
+  EXPECT_EQ(ws.rows().size(), 2u);
+  EXPECT_EQ(ws.rows()[0].index, 2);
+}
+
+TEST(Worksheet, CellBeyondXfdIsAnError) {
+  Workbook wb;
+  Worksheet& ws = wb.add_sheet("s");
+  EXPECT_THROW(ws.cell(1, kMaxColumns + 1), Error);
+  EXPECT_THROW(ws.cell(kMaxRows + 1, 1), Error);
+}
+
+TEST(Worksheet, FacetsAreIndependentAndHyperlinkStyleGivesItsFont) {
+  Workbook wb;
+  Worksheet& ws = wb.add_sheet("s");
+  Font big;
+  big.size = 18;
+  ws.set_named_style(1, 1, NamedStyle::hyperlink);
+  EXPECT_EQ(ws.style(1, 1).font, Style::hyperlink_font());
+  ws.set_font(1, 1, big);
+  ws.set_fill(1, 1, Fill::solid(Color::from_rgb(0xC0C0C0)));
+  EXPECT_EQ(ws.style(1, 1).font, big);
+  EXPECT_EQ(ws.style(1, 1).named, NamedStyle::hyperlink);
+  EXPECT_EQ(ws.style(1, 1).fill.fg->argb, 0xFFC0C0C0u);
+  EXPECT_TRUE(ws.has_style(1, 1));
+  EXPECT_FALSE(ws.has_style(1, 2));
+  // Equal styles share one id.
+  ws.set_style(2, 2, ws.style(1, 1));
+  EXPECT_EQ(ws.style_id(2, 2), ws.style_id(1, 1));
+}
+
+Style with_size(double size) {
+  Style s;
+  s.font.size = size;
+  return s;
+}
+
+TEST(StyleTable, MapStylesKeepsIdsAndReferencesAndTheIndexFollows) {
+  StyleTable table;
+  const std::uint32_t ten = table.intern(with_size(10));
+  const std::uint32_t twelve = table.intern(with_size(12));
+  const std::uint32_t fourteen = table.intern(with_size(14));
+  const Style& twelve_ref = table.get(twelve);
+
+  // 12 becomes 10: two ids now hold equal styles; 14 becomes 20, which was not there before.
+  table.map_styles([](Style s) {
+    if (s.font.size == 12) s.font.size = 10;
+    if (s.font.size == 14) s.font.size = 20;
+    return s;
+  });
+
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(&table.get(twelve), &twelve_ref);
+  EXPECT_EQ(table.get(twelve), with_size(10));
+  EXPECT_EQ(table.get(0), Style{});
+  EXPECT_EQ(table.intern(with_size(10)), ten);
+  EXPECT_EQ(table.intern(with_size(20)), fourteen);
+  EXPECT_EQ(table.intern(with_size(14)), 4u);  // gone from the index: a new id
+  EXPECT_EQ(table.intern(Style{}), 0u);
+}
+
+TEST(StyleTable, MapStylesThatThrowsLeavesAnIndexOfWhatTheTableHolds) {
+  StyleTable table;
+  const std::uint32_t twenty = table.intern(with_size(20));
+  const std::uint32_t thirty = table.intern(with_size(30));
+  EXPECT_THROW(table.map_styles([](Style s) {
+    if (s.font.size == 30) throw std::runtime_error("stop");
+    if (s.font.size == 20) s.font.size = 21;
+    return s;
+  }),
+               std::runtime_error);
+  EXPECT_EQ(table.get(twenty), with_size(21));
+  EXPECT_EQ(table.intern(with_size(21)), twenty);
+  EXPECT_EQ(table.intern(with_size(30)), thirty);
+  EXPECT_EQ(table.size(), 3u);
+}
+
+}  // namespace
+}  // namespace xlsx

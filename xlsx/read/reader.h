@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xlsx/model/workbook.h"
+
+namespace xlsx {
+
+// What a workbook may make the reader hold besides the package's own limits (see zip_reader.h).
+struct ReadLimits {
+  // The text of all cells of all worksheets together, a shared string counted once per cell
+  // that shows it.
+  std::uint64_t cell_text_bytes = 2ULL << 30;  // 2 GiB
+};
+
+// Opens a whole workbook with values only: a formula cell yields its cached value, or no value
+// when it has none. Reads cell values, styles, column widths, the default column width, row
+// heights, the theme part and the worksheet list in workbook order (chart, dialog and macro
+// sheets are skipped; hidden sheets are worksheets). Throws Error naming the file, the part and
+// the place for anything that is not a readable workbook, or that passes `limits`. Cells that show
+// one shared string share one copy of its text.
+Workbook read_workbook(const std::filesystem::path& path, const ReadLimits& limits = {});
+
+// The same from bytes in memory; `name` stands for the file in error messages.
+Workbook read_workbook_from_memory(std::string_view bytes, const std::string& name,
+                                   const ReadLimits& limits = {});
+
+// The worksheet titles of a workbook in order, without reading the sheets' cells.
+std::vector<std::string> read_worksheet_titles(const std::filesystem::path& path);
+
+}  // namespace xlsx

@@ -1,0 +1,384 @@
+#include "xlsx/read/reader_sheet.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "xlsx/model/error.h"
+#include "xlsx/model/serial_date.h"
+#include "xlsx/read/plain_xml_scanner.h"
+#include "xlsx/read/reader_pipe.h"
+#include "xlsx/read/reader_values.h"
+#include "xlsx/read/xml_reader.h"
+
+namespace xlsx {
+namespace {
+
+enum class CellType : std::uint8_t {
+  number,
+  shared,
+  inline_text,
+  formula_text,
+  boolean,
+  error,
+  iso
+};
+
+bool is_attr(const char* name, char c) { return name[0] == c && name[1] == '\0'; }
+
+class SheetHandler : public XmlHandler {
+ public:
+  SheetHandler(const SheetContext& context, const std::string& part, Worksheet& sheet)
+      : ctx_(context), part_(part), sheet_(sheet) {}
+  void attach(const XmlReader* reader) { reader_ = reader; }
+
+  void start(const XmlName& name, const XmlAttrs& attrs) override {
+    ++depth_;
+    if (name.ns != XmlNs::main) return;
+    const std::string_view n = name.local;
+    if (depth_ == 5 && in_cell_) {
+      if (same_name(n, "v")) {
+        in_v_ = true;
+        has_v_ = true;
+        text_.clear();
+      } else if (same_name(n, "is")) {
+        in_is_ = true;
+        has_is_ = true;
+        text_.clear();
+      }
+    } else if (in_is_ && same_name(n, "t")) {
+      in_t_ = phonetic_depth_ == 0;
+    } else if (in_is_ && same_name(n, "rPh")) {
+      ++phonetic_depth_;
+    } else if (depth_ == 4 && same_name(n, "c") && in_row_) {
+      start_cell(attrs);
+    } else if (depth_ == 3 && same_name(n, "row") && in_data_) {
+      start_row(attrs);
+    } else if (depth_ == 2 && same_name(n, "sheetData")) {
+      in_data_ = true;
+    } else if (depth_ == 3 && same_name(n, "col")) {
+      read_column(attrs);
+    } else if (depth_ == 2 && same_name(n, "sheetFormatPr")) {
+      if (const char* w = attrs.get("defaultColWidth")) {
+        if (auto v = parse_real(w)) sheet_.set_default_column_width(*v);
+      }
+    }
+  }
+
+  void end(const XmlName& name) override {
+    --depth_;
+    if (name.ns != XmlNs::main) return;
+    const std::string_view n = name.local;
+    if (depth_ == 4 && in_cell_) {
+      if (same_name(n, "v")) in_v_ = false;
+      if (same_name(n, "is")) in_is_ = false;
+    } else if (in_is_ && same_name(n, "t")) {
+      in_t_ = false;
+    } else if (in_is_ && same_name(n, "rPh")) {
+      if (phonetic_depth_ > 0) --phonetic_depth_;
+    } else if (depth_ == 3 && same_name(n, "c") && in_cell_) {
+      end_cell();
+    } else if (depth_ == 2 && same_name(n, "row") && in_row_) {
+      end_row();
+    } else if (depth_ == 1 && same_name(n, "sheetData")) {
+      in_data_ = false;
+    }
+  }
+
+  void text(std::string_view data) override {
+    if (in_v_ || (in_t_ && in_is_)) text_.append(data);
+  }
+
+ public:
+  // Charges the text counted since the last charge; fails past the budget.
+  void charge_text() {
+    charged_ += uncharged_;
+    const bool within = ctx_.text_budget.charge(uncharged_);
+    uncharged_ = 0;
+    if (!within) {
+      // Past the budget is past it for the full parser too: no second reading.
+      throw Error(ctx_.package.file() + ": " + part_ + ": the cells' texts come to more than " +
+                  "the reader's limit of " + ctx_.text_budget.limit_text() +
+                  " (a shared string counts once for every cell that shows it)");
+    }
+  }
+  // Takes back the charges of an attempt that is abandoned for a second reading.
+  void refund_text() {
+    ctx_.text_budget.refund(charged_);
+    charged_ = uncharged_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kChargeStep = 1 << 20;
+
+  // Without the full parser attached, a fault hands the part over to it, which reports the fault
+  // with its line.
+  [[noreturn]] void fail(const std::string& message) const {
+    if (reader_ == nullptr) throw NotPlainXml{};
+    reader_->fail(message);
+  }
+
+  void start_row(const XmlAttrs& attrs) {
+    in_row_ = true;
+    row_.index = 0;
+    row_.height.reset();
+    row_.cells.clear();
+    row_.cells.reserve(last_width_);
+    unsorted_ = false;
+    last_col_ = 0;
+    for (const char** a = attrs.raw(); *a != nullptr; a += 2) {
+      if (is_attr(a[0], 'r')) {
+        auto r = parse_integer(a[1]);
+        if (!r || *r < 1 || *r > kMaxRows) {
+          fail(std::string("row number '") + a[1] + "' outside 1 to 1048576");
+        }
+        row_.index = static_cast<int>(*r);
+      } else if (std::strcmp(a[0], "ht") == 0) {
+        if (auto h = parse_real(a[1])) row_.height = *h;
+      }
+    }
+    row_given_ = row_.index != 0;
+    if (!row_given_) {
+      if (last_row_ >= kMaxRows) fail("row beyond 1048576");
+      row_.index = last_row_ + 1;
+    }
+  }
+
+  void end_row() {
+    in_row_ = false;
+    if (unsorted_) {
+      // Later cells of the same column replace earlier ones.
+      std::stable_sort(row_.cells.begin(), row_.cells.end(),
+                       [](const Cell& a, const Cell& b) { return a.col < b.col; });
+      std::vector<Cell> unique;
+      unique.reserve(row_.cells.size());
+      for (auto& c : row_.cells) {
+        if (!unique.empty() && unique.back().col == c.col) {
+          unique.back() = std::move(c);
+        } else {
+          unique.push_back(std::move(c));
+        }
+      }
+      row_.cells = std::move(unique);
+    }
+    last_row_ = row_.index;
+    last_width_ = row_.cells.size();
+    if (row_.cells.empty() && !row_.height) return;
+    // A row element repeated with the same number adds its cells to the row, as the
+    // applications read it.
+    if (sheet_.find_row(row_.index) != nullptr) {
+      sheet_.merge_row(std::move(row_));
+    } else {
+      sheet_.add_row(std::move(row_));
+    }
+    row_ = Row{};
+  }
+
+  void start_cell(const XmlAttrs& attrs) {
+    in_cell_ = true;
+    has_v_ = has_is_ = false;
+    type_ = CellType::number;
+    int col = 0;
+    std::uint32_t format = 0;
+    for (const char** a = attrs.raw(); *a != nullptr; a += 2) {
+      const char* name = a[0];
+      const char* value = a[1];
+      if (is_attr(name, 'r')) {
+        CellRef ref = parse_cell_ref_lenient(value);
+        if (ref.col == 0) fail(std::string("cell reference '") + value + "' beyond XFD1048576");
+        col = ref.col;
+        if (ref.row != 0 && ref.row != row_.index && !row_given_ && row_.cells.empty()) {
+          // A row without its own number takes it from its first cell.
+          row_.index = ref.row;
+        }
+      } else if (is_attr(name, 's')) {
+        // Some producers write s="" for the default format. An index past the cell formats
+        // shows the default format in the applications, and reads so here.
+        if (trim_xml_space(value).empty()) continue;
+        auto s = parse_integer(value);
+        if (!s) fail(std::string("style index '") + value + "' is not a number");
+        if (*s >= 0 && static_cast<unsigned long long>(*s) < ctx_.formats.style_ids.size()) {
+          format = static_cast<std::uint32_t>(*s);
+        }
+      } else if (is_attr(name, 't')) {
+        type_ = cell_type(value);
+      }
+    }
+    if (col == 0) {
+      if (last_col_ >= kMaxColumns) fail("cell beyond column XFD");
+      col = last_col_ + 1;
+    }
+    if (col <= last_col_) unsorted_ = true;
+    last_col_ = col;
+    col_ = col;
+    format_ = format;
+  }
+
+  CellType cell_type(const char* t) const {
+    std::string_view v(t);
+    if (same_name(v, "s")) return CellType::shared;
+    if (same_name(v, "n")) return CellType::number;
+    if (same_name(v, "str")) return CellType::formula_text;
+    if (same_name(v, "inlineStr")) return CellType::inline_text;
+    if (same_name(v, "b")) return CellType::boolean;
+    if (same_name(v, "e")) return CellType::error;
+    if (same_name(v, "d")) return CellType::iso;
+    fail("unknown cell type '" + std::string(v) + "'");
+  }
+
+  void end_cell() {
+    in_cell_ = false;
+    Cell cell;
+    cell.col = col_;
+    cell.style = ctx_.formats.style_ids[format_];
+    cell.value = cell_value();
+    row_.cells.push_back(std::move(cell));
+  }
+
+  CellValue cell_value() {
+    switch (type_) {
+      case CellType::number:
+        return has_v_ ? number_value() : CellValue{};
+      case CellType::shared: {
+        if (!has_v_ || trim_xml_space(text_).empty()) return {};
+        auto i = parse_integer(text_);
+        if (!i || *i < 0 || static_cast<unsigned long long>(*i) >= ctx_.shared_strings.size()) {
+          fail("shared string index '" + text_ + "' out of range (" +
+               std::to_string(ctx_.shared_strings.size()) + " strings)");
+        }
+        // A copy of the table's text shares its storage.
+        const Text& shared = ctx_.shared_strings[static_cast<std::size_t>(*i)];
+        count_text(shared.size());
+        return shared;
+      }
+      case CellType::inline_text:
+        if (!has_is_) return {};
+        return own_text();
+      case CellType::formula_text:
+        if (!has_v_) return {};
+        return own_text();
+      case CellType::boolean: {
+        if (!has_v_) return {};
+        auto b = parse_bool(text_);
+        if (!b) fail("boolean cell holds '" + text_ + "'");
+        return *b;
+      }
+      case CellType::error: {
+        if (!has_v_) return {};
+        const std::string_view code = trim_xml_space(text_);
+        count_text(code.size());
+        return ErrorCode{code};
+      }
+      case CellType::iso: {
+        if (!has_v_) return {};
+        auto v = parse_iso_date(text_);
+        if (!v) return ErrorCode{"#VALUE!"};
+        return *v;
+      }
+    }
+    return {};
+  }
+
+  Text own_text() {
+    decode_xml_escapes(text_);
+    count_text(text_.size());
+    return Text(text_);
+  }
+
+  // Counts in steps, so that the two sheets read side by side seldom meet on the budget.
+  void count_text(std::size_t bytes) {
+    uncharged_ += bytes;
+    if (uncharged_ >= kChargeStep) charge_text();
+  }
+
+  CellValue number_value() {
+    if (trim_xml_space(text_).empty()) return {};
+    auto number = parse_cell_number(text_);
+    if (!number) fail("number cell holds '" + text_ + "'");
+    NumberKind kind = ctx_.formats.kinds[format_];
+    if (kind == NumberKind::number) return *number;
+    double serial = std::holds_alternative<std::int64_t>(*number)
+                        ? static_cast<double>(std::get<std::int64_t>(*number))
+                        : std::get<double>(*number);
+    if (kind == NumberKind::duration) {
+      if (auto d = serial_to_duration(serial)) return *d;
+    } else if (serial >= 0 && serial < 1) {
+      if (auto t = serial_to_time(serial)) return *t;
+    } else if (auto dt = serial_to_date_time(serial, ctx_.date1904)) {
+      return *dt;
+    }
+    return ErrorCode{"#VALUE!"};
+  }
+
+  void read_column(const XmlAttrs& attrs) {
+    const char* min = attrs.get("min");
+    const char* max = attrs.get("max");
+    auto lo = min ? parse_integer(min) : std::nullopt;
+    auto hi = max ? parse_integer(max) : lo;
+    if (!lo || !hi) fail("column range without min and max");
+    long long first = std::max<long long>(*lo, 1);
+    long long last = std::min<long long>(*hi, kMaxColumns);
+    std::optional<double> width;
+    if (const char* w = attrs.get("width")) width = parse_real(w);
+    bool hidden = false;
+    if (const char* h = attrs.get("hidden")) hidden = parse_bool(h).value_or(false);
+    for (long long c = first; c <= last; ++c) {
+      ColumnDimension& d = sheet_.column(static_cast<int>(c));
+      d.width = width;
+      d.hidden = hidden;
+    }
+  }
+
+  const SheetContext& ctx_;
+  const std::string& part_;
+  Worksheet& sheet_;
+  const XmlReader* reader_ = nullptr;
+  int depth_ = 0;
+  bool in_data_ = false, in_row_ = false, in_cell_ = false;
+  bool in_v_ = false, in_is_ = false, in_t_ = false;
+  bool has_v_ = false, has_is_ = false;
+  bool row_given_ = false, unsorted_ = false;
+  int phonetic_depth_ = 0;
+  Row row_;
+  int last_row_ = 0;
+  int last_col_ = 0;
+  std::size_t last_width_ = 0;
+  int col_ = 0;
+  std::uint32_t format_ = 0;
+  CellType type_ = CellType::number;
+  std::string text_;
+  std::uint64_t charged_ = 0;
+  std::size_t uncharged_ = 0;
+};
+
+}  // namespace
+
+void read_sheet(const SheetContext& context, const std::string& part, Worksheet& sheet) {
+  // Producers write worksheets in plain XML, which the scanner reads several times faster than
+  // the full parser. Anything else, every fault included, is read again from the start by the
+  // full parser.
+  const Worksheet blank = sheet;
+  {
+    SheetHandler handler(context, part, sheet);
+    try {
+      PlainXmlScanner scanner(handler);
+      stream_in_background(context.package, part, [&scanner](const char* data, std::size_t n) {
+        scanner.feed(data, n, false);
+      });
+      scanner.feed("", 0, true);
+      handler.charge_text();
+      return;
+    } catch (const NotPlainXml&) {
+      handler.refund_text();
+      sheet = blank;
+    }
+  }
+  SheetHandler handler(context, part, sheet);
+  XmlReader reader(handler, context.package.file(), part);
+  handler.attach(&reader);
+  stream_in_background(context.package, part,
+                       [&reader](const char* data, std::size_t n) { reader.feed(data, n, false); });
+  reader.feed("", 0, true);
+  handler.charge_text();
+}
+
+}  // namespace xlsx

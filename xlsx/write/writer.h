@@ -1,0 +1,21 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "xlsx/model/workbook.h"
+#include "xlsx/write/write_progress.h"
+
+namespace xlsx {
+
+// Saves the workbook as an .xlsx package. The first worksheet is the active and selected one.
+// Writes to a temporary file in the destination folder and renames it over `path`, so a failed
+// save leaves any existing file untouched and no partial file behind. Throws Error with a clear
+// message (missing folder, no permission, full disk, a cell beyond XFD1048576).
+void write_workbook(const Workbook& workbook, const std::filesystem::path& path,
+                    const WriteProgress& progress = {});
+
+// The same package as bytes in memory.
+std::string write_workbook_to_memory(const Workbook& workbook);
+
+}  // namespace xlsx

@@ -1,0 +1,81 @@
+#include "xlsx/write/writer_shared_strings.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "xlsx/model/ooxml_names.h"
+#include "xlsx/write/ordered_blocks.h"
+
+namespace xlsx {
+
+std::uint32_t SharedStrings::index(std::string_view text) {
+  text = text.substr(0, cell_text_length(text));
+  ++count_;
+  const std::size_t full = std::hash<std::string_view>{}(text);
+  const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
+    const std::uint64_t slot = slots_[pos];
+    if (slot == 0) {
+      const auto id = static_cast<std::uint32_t>(texts_.size());
+      slots_[pos] = (std::uint64_t{hash} << 32) | (id + 1);
+      texts_.push_back(text);
+      if (texts_.size() * 2 > slots_.size()) grow();
+      return id;
+    }
+    if ((slot >> 32) == hash) {
+      const auto id = static_cast<std::uint32_t>(slot) - 1;
+      if (texts_[id] == text) return id;
+    }
+  }
+}
+
+void SharedStrings::grow() {
+  std::vector<std::uint64_t> slots(slots_.size() * 2, 0);
+  const std::size_t mask = slots.size() - 1;
+  for (const std::uint64_t slot : slots_) {
+    if (slot == 0) continue;
+    std::size_t pos = (slot >> 32) & mask;
+    while (slots[pos] != 0) pos = (pos + 1) & mask;
+    slots[pos] = slot;
+  }
+  slots_.swap(slots);
+}
+
+std::uint32_t SharedStrings::index_copy(std::string text) { return index(Text(text)); }
+
+std::uint32_t SharedStrings::index(const Text& text) {
+  const std::size_t before = texts_.size();
+  const std::uint32_t id = index(std::string_view(text));
+  if (texts_.size() == before) return id;
+  held_.push_back(text);
+  texts_.back() = std::string_view(held_.back()).substr(0, texts_.back().size());
+  return id;
+}
+
+void SharedStrings::write(XmlWriter& w) const {
+  w.declaration();
+  w.root("sst", ooxml::ns_main);
+  w.attr("count", static_cast<std::int64_t>(count_));
+  w.attr("uniqueCount", texts_.size());
+  w.close();
+  // Long tables are written on every core, a block of texts at a time.
+  constexpr std::size_t block = 16384;
+  OrderedBlocks blocks([&w](std::string& text) { w.put(text); });
+  for (std::size_t first = 0; first < texts_.size(); first += block) {
+    const std::size_t last = std::min(texts_.size(), first + block);
+    blocks.add([this, first, last](std::string& out) {
+      for (std::size_t k = first; k < last; ++k) {
+        const std::string_view t = texts_[k];
+        out += needs_space_preserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+        append_text(out, t);
+        out += "</t></si>";
+      }
+    });
+  }
+  blocks.finish();
+  w.raw("</sst>");
+  w.finish();
+}
+
+}  // namespace xlsx
