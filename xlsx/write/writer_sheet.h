@@ -1,13 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "xlsx/model/worksheet.h"
-#include "xlsx/write/writer_shared_strings.h"
-#include "xlsx/write/writer_styles.h"
+#include "xlsx/write/sheet_write_context.h"
 #include "xlsx/write/xml_writer.h"
 
 namespace xlsx {
@@ -24,14 +21,6 @@ SheetRels plan_sheet_rels(const Worksheet& ws);
 
 // Writes xl/worksheets/_rels/sheet<n>.xml.rels; tables are numbered from `first_table`.
 void write_sheet_rels(XmlWriter& w, const Worksheet& ws, const SheetRels& rels, int first_table);
-
-struct SheetWriteContext {
-  StylesPart& styles;
-  SharedStrings& strings;
-  bool date1904 = false;
-  // Called with the number of cells written since the last call.
-  std::function<void(std::uint64_t)> progress;
-};
 
 // Writes xl/worksheets/sheet<n>.xml, streaming the cells through `w`. REQUIRES: the sheet passed
 // the package's checks (cells inside XFD1048576, table refs that parse).

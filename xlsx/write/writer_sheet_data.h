@@ -1,7 +1,7 @@
 #pragma once
 
 #include "xlsx/model/worksheet.h"
-#include "xlsx/write/writer_sheet.h"
+#include "xlsx/write/sheet_write_context.h"
 #include "xlsx/write/xml_writer.h"
 
 namespace xlsx {
