@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+#include "app/module_file_check.h"
+
 namespace app {
 namespace {
 
@@ -34,6 +36,10 @@ int open_window(int argc, char** argv) {
   const fs::path path = module_path();
   if (path.empty()) {
     std::fprintf(stderr, "velmora: cannot open the window (%s is not installed)\n", module_name);
+    return 1;
+  }
+  if (const std::string problem = module_file_problem(path); !problem.empty()) {
+    std::fprintf(stderr, "velmora: cannot open the window (%s)\n", problem.c_str());
     return 1;
   }
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
