@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "xlsx/model/error.h"
+#include "xlsx/model/theme_colors.h"
 #include "xlsx/read/reader_layout.h"
 #include "xlsx/read/reader_shared_strings.h"
 #include "xlsx/read/reader_sheet.h"
@@ -75,6 +76,29 @@ void read_sheets(const SheetContext& context, const std::vector<SheetEntry>& ent
   }
 }
 
+namespace {
+
+// Accepts every element of a part that is only checked here.
+struct AnyElements final : XmlHandler {
+  void start(const XmlName&, const XmlAttrs&) override {}
+  void end(const XmlName&) override {}
+};
+
+// The theme part is kept as bytes and copied into reports, so it is checked as every other part
+// is read: well-formed, without a document type declaration, and with a colour scheme that
+// reads. A bad one refuses the workbook with the reason, naming the book, the part and the line.
+void check_theme(std::string_view xml, const std::string& file, const std::string& part) {
+  AnyElements any;
+  parse_xml(any, xml, file, part);
+  try {
+    parse_theme_colors(xml);
+  } catch (const Error& e) {
+    throw Error(file + ": " + part + ": " + e.what());
+  }
+}
+
+}  // namespace
+
 Workbook read_package(const ZipPackage& package, const ReadLimits& limits) {
   WorkbookLayout layout = read_workbook_layout(package);
   Workbook workbook;
@@ -83,6 +107,7 @@ Workbook read_package(const ZipPackage& package, const ReadLimits& limits) {
   std::vector<Text> shared = read_shared_strings(package, layout.shared_strings_part);
   if (!layout.theme_part.empty() && package.has(layout.theme_part)) {
     workbook.theme_xml = package.read(layout.theme_part);
+    check_theme(workbook.theme_xml, package.file(), layout.theme_part);
   }
   workbook.creator = read_creator(package, layout.core_part);
   for (const auto& entry : layout.sheets) {

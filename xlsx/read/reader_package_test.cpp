@@ -17,6 +17,9 @@ const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/
 const std::string kStrictMain = "http://purl.oclc.org/ooxml/spreadsheetml/main";
 const std::string kStrictRel = "http://purl.oclc.org/ooxml/officeDocument/relationships";
 const std::string kPackageRel = "http://schemas.openxmlformats.org/package/2006/relationships";
+const std::string kThemeHead =
+    R"(<a:theme xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" name="T">)"
+    R"(<a:themeElements><a:clrScheme name="T">)";
 const char* kOneCell =
     R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>hello</t></is></c></row></sheetData>)";
 
@@ -254,6 +257,14 @@ TEST(ReaderPackage, BadInputGivesOneClearError) {
          if (n == "xl/workbook.xml") d = replace_all(d, "r:id=\"rId1\"", "r:id=\"\"");
        }),
        "refers to relationship"},
+      {"theme part cut inside its colour scheme",
+       one_sheet_workbook(kOneCell, {{"xl/theme/theme1.xml", kThemeHead + "<a:dk1><a:sysClr"}}),
+       "book.xlsx: xl/theme/theme1.xml: line 1:"},
+      {"theme part with an entity declaration",
+       one_sheet_workbook(kOneCell, {{"xl/theme/theme1.xml",
+                                      "<!DOCTYPE a:theme [<!ENTITY e \"x\">]>" + kThemeHead +
+                                          "</a:clrScheme></a:themeElements></a:theme>"}}),
+       "book.xlsx: xl/theme/theme1.xml: line 1: document type declaration refused"},
       {"declared size beyond the limit", big_member, "limit of 2 GiB"},
       {"wrong CRC", with_sheet_entry_field(good, 16, "\x01\x02\x03\x04"), "corrupt zip data"},
       {"smaller declared size", with_sheet_entry_field(good, 24, std::string("\x05\0", 2)),
