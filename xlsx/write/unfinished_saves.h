@@ -2,18 +2,20 @@
 
 namespace xlsx {
 
-// Temporary files of saves under way, so that a save cut short by SIGINT or SIGTERM leaves no
-// partial file beside its destination. SIGKILL and a power cut cannot be handled; after them a
-// hidden ".NAME.XXXXXX" file may stay behind.
+// Temporary files of saves under way, so that a save cut short by SIGINT, SIGTERM, SIGHUP or
+// SIGQUIT leaves no partial file beside its destination, even when its folder was moved meanwhile.
+// SIGKILL and a power cut cannot be handled; after them a hidden ".NAME.XXXXXX" file may stay
+// behind.
 //
-// The first registration installs handlers for SIGINT and SIGTERM where the process has left
+// The first registration installs handlers for those four signals where the process has left
 // them at their default action; a handler removes every registered file, restores the default
 // action and raises the signal again, so the process ends as it would have. A signal the process
 // ignores or handles itself is left alone.
 class UnfinishedSave {
  public:
-  // Remembers `path` (absolute, or relative to a working directory that does not change) until
-  // release() or destruction. Holds at most a few saves at once; further ones go unregistered.
+  // Remembers the file at `path` (its folder is opened now, so later changes of the working
+  // directory or moves of the folder do not matter) until release() or destruction. Holds at most a
+  // few saves at once; further ones go unregistered.
   explicit UnfinishedSave(const char* path) noexcept;
   ~UnfinishedSave() { release(); }
   UnfinishedSave(const UnfinishedSave&) = delete;

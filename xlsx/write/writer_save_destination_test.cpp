@@ -228,8 +228,10 @@ TEST_F(SaveDestination, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
   }
 }
 
-// Run in a child process: a save that is interrupted part of the way through by `sig`.
-void save_interrupted_by(const fs::path& out, int sig, bool ignored) {
+// Run in a child process: a save that is interrupted part of the way through by `sig`, after its
+// folder was renamed to `moved_to` when that is given.
+void save_interrupted_by(const fs::path& out, int sig, bool ignored,
+                         const fs::path& moved_to = {}) {
   // The child starts with the dispositions its parent had; a test runner may have ignored the
   // signal, a user's terminal would not.
   ::signal(sig, ignored ? SIG_IGN : SIG_DFL);
@@ -240,6 +242,7 @@ void save_interrupted_by(const fs::path& out, int sig, bool ignored) {
   write_workbook(book, out, [&](double fraction) {
     if (fraction > 0.3 && !raised) {
       raised = true;
+      if (!moved_to.empty()) fs::rename(out.parent_path(), moved_to);
       ::raise(sig);
     }
   });
@@ -256,6 +259,8 @@ TEST_F(SaveDestination, SaveInterruptedBySignalLeavesNoPartialFile) {
   const Case cases[] = {
       {"SIGINT", SIGINT, false},
       {"SIGTERM", SIGTERM, false},
+      {"SIGHUP", SIGHUP, false},
+      {"SIGQUIT", SIGQUIT, false},
       {"SIGTERM ignored by the process: the save goes on", SIGTERM, true},
   };
   // The child runs this test again from the top in a process of its own, with a folder of its
@@ -277,6 +282,21 @@ TEST_F(SaveDestination, SaveInterruptedBySignalLeavesNoPartialFile) {
     }
     EXPECT_EQ(listing(dir_), std::vector<std::string>{"out.xlsx"});
   }
+  ::unsetenv("VELMORA_INTERRUPTED_SAVE_DIR");
+}
+
+// The temporary file is found through its folder's descriptor, wherever the folder went.
+TEST_F(SaveDestination, SaveInterruptedAfterItsFolderMovedLeavesNoPartialFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ::setenv("VELMORA_INTERRUPTED_SAVE_DIR", dir_.c_str(), /*overwrite=*/0);
+  const fs::path out = fs::path(std::getenv("VELMORA_INTERRUPTED_SAVE_DIR")) / "out.xlsx";
+  const fs::path moved = fs::path(dir_.string() + "_moved");
+  fs::remove_all(moved);
+  std::ofstream(dir_ / "out.xlsx") << "old";
+  EXPECT_EXIT(save_interrupted_by(out, SIGTERM, false, out.parent_path().string() + "_moved"),
+              ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(listing(moved), std::vector<std::string>{"out.xlsx"});
+  fs::remove_all(moved);
   ::unsetenv("VELMORA_INTERRUPTED_SAVE_DIR");
 }
 
