@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include "xlsx/model/error.h"
+#include "xlsx/write/save_destination.h"
+
 namespace job {
 
 OutputPathProblem check_output_path(const std::string& sname,
@@ -16,6 +19,12 @@ OutputPathProblem check_output_path(const std::string& sname,
     }
   }
   if (!S_ISREG(out.st_mode)) return OutputPathProblem::not_regular;
+  // A regular file at the end of a link the save would refuse to follow.
+  try {
+    xlsx::save_destination(sname);
+  } catch (const xlsx::Error&) {
+    return OutputPathProblem::not_regular;
+  }
   return OutputPathProblem::none;
 }
 

@@ -7,8 +7,10 @@ namespace job {
 
 enum class OutputPathProblem {
   none,
-  is_input,     // the output names the input workbook itself
-  not_regular,  // the output is there but is a device, a named pipe, a folder or a socket
+  is_input,  // the output names the input workbook itself
+  // the output is there but is a device, a named pipe, a folder or a socket, or it is reached
+  // through a link another user planted in a shared folder
+  not_regular,
 };
 
 // What stands against saving a report to `sname` for the input books `inputs` (an empty path is

@@ -36,6 +36,19 @@ std::string read_link(const fs::path& link) {
   }
 }
 
+// Whether the kernel would follow the link `st` (lstat of `link`) for this process when
+// fs.protected_symlinks is on: not in a sticky world-writable folder (such as /tmp) unless the
+// link is this user's own or the folder owner's. The save resolves links itself, so it applies
+// the same rule: a link another user planted there never redirects a report onto a victim's file.
+bool followable(const fs::path& link, const struct stat& st) {
+  if (st.st_uid == ::geteuid()) return true;
+  struct stat folder {};
+  const fs::path parent = link.parent_path().empty() ? fs::path(".") : link.parent_path();
+  if (::stat(parent.c_str(), &folder) != 0) return false;
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return !shared || st.st_uid == folder.st_uid;
+}
+
 }  // namespace
 
 fs::path save_destination(const fs::path& path) {
@@ -47,6 +60,10 @@ fs::path save_destination(const fs::path& path) {
     if (!S_ISLNK(st.st_mode)) {
       throw Error(path.string() + ": cannot save: " + file.string() + " is " + kind_of(st.st_mode) +
                   ", not a regular file");
+    }
+    if (!followable(file, st)) {
+      throw Error(path.string() + ": cannot save: " + file.string() +
+                  " is a symbolic link of another user in a shared folder, not a regular file");
     }
     if (links == max_links) {
       throw Error(path.string() + ": cannot save: " + std::strerror(ELOOP));

@@ -8,7 +8,9 @@ namespace xlsx {
 // The file a save to `path` replaces or creates: `path` itself, or, when it is a symbolic link,
 // the file the chain of links ends at (a relative link is taken from the link's own folder). A
 // save writes through a link rather than replacing the link. Throws Error when the file exists
-// but is not a regular file (a device, a named pipe, a folder, a socket) or the links loop.
+// but is not a regular file (a device, a named pipe, a folder, a socket), the links loop, or a
+// link is one the kernel would not follow (another user's link in a sticky world-writable
+// folder, owned by neither this user nor the folder's owner).
 std::filesystem::path save_destination(const std::filesystem::path& path);
 
 // The name of a save's temporary file beside `file_name`: "." + file_name + ".XXXXXX", with

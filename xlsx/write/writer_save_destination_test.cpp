@@ -106,6 +106,48 @@ TEST_F(SaveDestination, WritesThroughSymbolicLinksToTheirTarget) {
   }
 }
 
+// A link in a sticky world-writable folder is followed only where the kernel would follow it:
+// the user's own, or the folder owner's. Another user's link there never redirects the save.
+TEST_F(SaveDestination, FollowsLinksInSharedFoldersOnlyAsTheKernelWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link another owner";
+  constexpr uid_t other = 65534;
+  struct Case {
+    const char* name;
+    mode_t folder_mode;
+    uid_t link_owner;
+    uid_t folder_owner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky shared folder", 01777, other, 0, false},
+      {"the user's own link there", 01777, 0, 0, true},
+      {"the folder owner's link there", 01777, other, other, true},
+      {"another user's link in a folder without the sticky bit", 0777, other, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path shared = dir_ / "shared";
+    fs::remove_all(shared);
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), c.folder_mode), 0);
+    ASSERT_EQ(::chown(shared.c_str(), c.folder_owner, 0), 0);
+    const fs::path victim = dir_ / "victim.xlsx";
+    write_workbook(small_book("victim"), victim);
+    const fs::path link = shared / "out.xlsx";
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.link_owner, 0), 0);
+    if (c.followed) {
+      write_workbook(small_book("report"), link);
+      EXPECT_EQ(first_value(victim), "report");
+    } else {
+      EXPECT_THAT([&] { write_workbook(small_book("report"), link); },
+                  ::testing::ThrowsMessage<Error>(HasSubstr("not a regular file")));
+      EXPECT_EQ(first_value(victim), "victim");
+      EXPECT_TRUE(fs::is_symlink(link));
+    }
+  }
+}
+
 TEST_F(SaveDestination, RefusesWhatIsNotARegularFileAndLeavesItAlone) {
   struct Case {
     const char* name;
