@@ -44,8 +44,8 @@ ScriptOutput::ScriptOutput(const ScriptOptions& options, const std::vector<std::
     : options_(options),
       progress_line_(!options.no_progress && standard_error_is_terminal(), STDERR_FILENO) {
   if (options_.json.empty() || options_.json == "-") return;
-  bool clash = job::check_output_path(options_.json, kept) == job::OutputPathProblem::is_input;
-  for (const std::string& k : kept) clash = clash || k == options_.json;
+  bool clash = false;
+  for (const std::string& k : kept) clash = clash || job::names_same_file(k, options_.json);
   if (clash) {
     throw std::runtime_error("will not write the summary over an input workbook or the report: " +
                              options_.json);

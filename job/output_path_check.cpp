@@ -2,10 +2,36 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "xlsx/model/error.h"
 #include "xlsx/write/save_destination.h"
 
 namespace job {
+namespace {
+
+bool same_identity(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool names_same_file(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  struct stat sa {
+  }, sb{};
+  const bool a_there = ::stat(a.c_str(), &sa) == 0;
+  const bool b_there = ::stat(b.c_str(), &sb) == 0;
+  if (a_there && b_there) return same_identity(sa, sb);
+  if (a_there != b_there) return false;
+  const std::filesystem::path pa(a), pb(b);
+  if (pa.filename() != pb.filename() || pa.filename().empty()) return false;
+  const std::filesystem::path fa = pa.has_parent_path() ? pa.parent_path() : ".";
+  const std::filesystem::path fb = pb.has_parent_path() ? pb.parent_path() : ".";
+  struct stat da {
+  }, db{};
+  return ::stat(fa.c_str(), &da) == 0 && ::stat(fb.c_str(), &db) == 0 && same_identity(da, db);
+}
 
 OutputPathProblem check_output_path(const std::string& sname,
                                     const std::vector<std::string>& inputs) {

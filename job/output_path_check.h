@@ -21,4 +21,9 @@ enum class OutputPathProblem {
 OutputPathProblem check_output_path(const std::string& sname,
                                     const std::vector<std::string>& inputs);
 
+// Whether paths `a` and `b` name one file, in whatever spelling: the same file by identity when
+// both exist, otherwise the same name in the same folder (by the folder's identity), so that
+// "r.xlsx" and "./r.xlsx" clash before either file is made.
+bool names_same_file(const std::string& a, const std::string& b);
+
 }  // namespace job

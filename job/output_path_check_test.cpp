@@ -45,5 +45,32 @@ TEST(OutputPathCheck, RefusesInputsOtherFilesAndPlantedLinks) {
   fs::remove_all(dir);
 }
 
+// Two spellings of one file clash, also before the file exists.
+TEST(OutputPathCheck, NamesOfOneFileInAnySpelling) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("velmora_same_file_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "there.xlsx") << "x";
+  fs::create_symlink(dir / "there.xlsx", dir / "link.xlsx");
+  const std::string d = dir.string();
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {d + "/there.xlsx", d + "/./there.xlsx", true},
+      {d + "/there.xlsx", d + "/link.xlsx", true},
+      {d + "/r.xlsx", d + "/./r.xlsx", true},  // neither exists yet
+      {d + "/r.xlsx", d + "/sub/../r.xlsx", true},
+      {d + "/r.xlsx", d + "/s.xlsx", false},
+      {d + "/r.xlsx", d + "/sub/r.xlsx", false},
+      {d + "/there.xlsx", d + "/sub/there.xlsx", false},
+      {"", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(names_same_file(c.a, c.b), c.same) << c.a << " " << c.b;
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace job
