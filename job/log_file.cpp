@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "xlsx/model/utf8.h"
 
@@ -85,6 +87,37 @@ int open_locked(const std::string& current, struct stat& st) {
   return -1;
 }
 
+// A log this large holds more than a generation whatever its lines: it is rotated at once rather
+// than read through, so a log that grew while rotation could not happen costs no run a reread.
+constexpr off_t bytes_per_line_bound = 8192;
+
+// "velmora_old.log" → "velmora_old.<uid>.log": a name of this user's own beside the old log.
+std::string own_old_name(const std::string& old) {
+  const std::string uid = std::to_string(::geteuid());
+  const std::size_t dot = old.rfind('.');
+  const std::size_t slash = old.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    return old + "." + uid;
+  }
+  return old.substr(0, dot) + "." + uid + old.substr(dot);
+}
+
+// Moves the current log's name to the old log's. rename(2) replaces whatever the old name held,
+// a symbolic link included, without following it; where that name is another user's in a shared
+// sticky folder (or a folder) the generation goes to a name of this user's own instead, and where
+// even that is taken, to a fresh name nobody can foresee. Rotation thus never stops and loses no
+// line. A failure of all three leaves the log to grow on and be rotated after a later line.
+void rotate(const std::string& current, const std::string& old) {
+  if (std::rename(current.c_str(), old.c_str()) == 0) return;
+  const std::string own = own_old_name(old);
+  if (std::rename(current.c_str(), own.c_str()) == 0) return;
+  std::string fresh = own + ".XXXXXX";
+  const int fd = ::mkstemp(fresh.data());
+  if (fd < 0) return;
+  ::close(fd);
+  if (std::rename(current.c_str(), fresh.c_str()) != 0) ::unlink(fresh.c_str());
+}
+
 }  // namespace
 
 long count_log_lines(std::string_view text, long limit) {
@@ -104,7 +137,9 @@ bool append_log_line(const std::string& current, const std::string& old, std::st
   long lines = seen.lines;
   if (st.st_dev != seen.device || st.st_ino != seen.inode || st.st_size != seen.size) {
     std::string text;
-    lines = read_all(fd.get(), st.st_size, text) ? count_log_lines(text, limit) : limit + 1;
+    lines = st.st_size <= (limit + 1) * bytes_per_line_bound && read_all(fd.get(), st.st_size, text)
+                ? count_log_lines(text, limit)
+                : limit + 1;
   }
   if (!write_all(fd.get(), line)) {
     seen.size = -1;
@@ -112,10 +147,8 @@ bool append_log_line(const std::string& current, const std::string& old, std::st
   }
   ++lines;
   if (lines > limit) {
-    // Under the lock the name still belongs to this file; rename(2) moves the name and replaces
-    // whatever the old log's name held, a symbolic link included, without following it. A
-    // failure leaves the log to grow on and be rotated after a later line.
-    std::rename(current.c_str(), old.c_str());
+    // Under the lock the name still belongs to this file.
+    rotate(current, old);
     seen = LogSnapshot{};
     return true;
   }

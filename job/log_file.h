@@ -17,11 +17,12 @@ struct LogSnapshot {
 };
 
 // Appends `line` to the log at `current` and rotates it to `old` once it holds more than `limit`
-// lines. The log is used only when it is a regular file owned by this user with no other name:
-// it is opened without following a symbolic link and without waiting on a named pipe, and
-// anything else at its name turns this line away. An advisory lock (flock) on the log covers
-// counting, appending and rotating, so processes sharing the log take turns and rotate by its
-// real line count. Returns false when the line was not written. Never throws.
+// lines (to a name of this user's own beside `old` where `old` is another user's file). The log is
+// used only when it is a regular file owned by this user with no other name: it is opened without
+// following a symbolic link and without waiting on a named pipe, and anything else at its name
+// turns this line away. An advisory lock (flock) on the log covers counting, appending and
+// rotating, so processes sharing the log take turns and rotate by its real line count. Returns
+// false when the line was not written. Never throws.
 bool append_log_line(const std::string& current, const std::string& old, std::string_view line,
                      long limit, LogSnapshot& seen);
 
