@@ -1,6 +1,10 @@
 // Fuzz target over the whole comparison: the workbook is read, the row texts of two sheets are
-// made and aligned, the detail and summary sheets are built and the report is written to memory
-// and read back.
+// made and aligned, the detail and summary sheets are built and the report is written and read
+// back. Three bits of the input's length choose the road, so every input takes one:
+// - a second book: the right sheet comes from the same package read again under another palette,
+//   so its colours are resolved to RGB as a two-book run resolves them;
+// - streamed rows: the detail rows are made while the report is saved, as the program makes them;
+// - a file: the report is saved into a temporary folder through the real save, not to memory.
 //
 // An input that looks like a zip package is read as one; its first and last worksheets are
 // compared (a one-sheet workbook with itself), at a threshold and target columns chosen by the
@@ -13,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,12 +27,15 @@
 #include "report/constants.h"
 #include "report/detail_sheet.h"
 #include "report/report_error.h"
+#include "report/report_workbook.h"
 #include "report/summary_sheet.h"
 #include "xlsx/model/cell_ref.h"
 #include "xlsx/model/error.h"
 #include "xlsx/read/reader.h"
 #include "xlsx/test_support/zip_parts.h"
 #include "xlsx/write/writer.h"
+
+#include <stdlib.h>
 
 namespace {
 
@@ -127,26 +135,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (sb.sheet_count() == 0) return 0;
   const xlsx::Worksheet& ws1 = sb.sheet(0);
-  const xlsx::Worksheet& ws2 = sb.sheet(sb.sheet_count() - 1);
-  if (!worth_comparing(ws1, ws2)) return 0;
+  const xlsx::Worksheet& last = sb.sheet(sb.sheet_count() - 1);
+  if (!worth_comparing(ws1, last)) return 0;
 
-  xlsx::Workbook twb;
-  xlsx::Worksheet& ws = twb.add_sheet(std::string(report::toolname));
+  const bool second_book = (size & 1) != 0;
+  const bool streamed = (size & 2) != 0;
+  const bool to_file = (size & 4) != 0;
+
+  // The right book: the same bytes under a palette of its own, whose colours the report shows
+  // resolved to RGB under the left book's theme and palette.
+  xlsx::Workbook right;
+  if (second_book) {
+    right = xlsx::read_workbook_from_memory(c.package, "right.xlsx");
+    right.indexed_colors.assign(64, 0xFF336699u);
+    report::match_right_book_colors(sb, right);
+  }
+  const xlsx::Worksheet& ws2 = second_book ? right.sheet(right.sheet_count() - 1) : last;
+
+  report::ReportWorkbook twb(sb);
+  xlsx::Worksheet& ws = twb.summary();
   report::write_summary_head(ws, "fuzz.xlsx", ws1.title(), ws2.title());
-  twb.theme_xml = sb.theme_xml;
-  twb.indexed_colors = sb.indexed_colors;
-  xlsx::Worksheet& tws = twb.add_sheet(std::string(report::detail_sheet_title));
+  xlsx::Worksheet& tws = twb.add_detail_sheet(1);
+  report::RunHooks hooks;
+  hooks.stream_rows = streamed;
+  report::PairSummary summary;
   try {
-    report::cr_ws(tws, ws1, ws2, "fuzz.xlsx", ws1.title(), ws2.title(), c.threshold, columns);
+    summary = report::cr_ws(tws, ws1, ws2, "fuzz.xlsx", ws1.title(), ws2.title(), c.threshold,
+                            columns, hooks);
   } catch (const report::Error&) {
     return 0;  // too large for a report: refused before any row is built
   }
-  report::write_result_row(ws, tws, ws1.title(), ws2.title());
-  report::write_summary_tail(ws, 0.0, c.threshold, columns.diffstr2);
-  twb.creator = std::string(report::toolname);
+  report::write_result_rows(
+      ws, {{tws.title(), ws1.title(), ws2.title(), report::new_sheet_results(summary.flagged)}});
+  report::write_summary_tail(ws, 0.0, c.threshold, columns.diffstr2, 1);
 
-  const std::string bytes = xlsx::write_workbook_to_memory(twb);
-  const xlsx::Workbook back = xlsx::read_workbook_from_memory(bytes, "report.xlsx");
-  if (back.sheet_count() != 2 || back.sheet(1).max_row() != tws.max_row()) std::abort();
+  xlsx::Workbook back;
+  if (to_file) {
+    char folder[] = "/tmp/velmora_fuzz_XXXXXX";
+    if (::mkdtemp(folder) == nullptr) std::abort();
+    const std::string path = std::string(folder) + "/report.xlsx";
+    twb.save(path, {});
+    back = xlsx::read_workbook(path);
+    std::filesystem::remove_all(folder);
+  } else {
+    back = xlsx::read_workbook_from_memory(xlsx::write_workbook_to_memory(twb.release()),
+                                           "report.xlsx");
+  }
+  // The summary, then the frame's four rows and one detail row per step.
+  if (back.sheet_count() != 2 || back.sheet(1).max_row() != 4 + summary.steps) std::abort();
   return 0;
 }
