@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -57,20 +58,23 @@ struct BooksRead {
 
 BooksRead read_books(const std::string& fname, const std::string& right_book) {
   BooksRead books;
+  // One budget for the cell text of both books: a run holds no more for reading a book twice.
+  xlsx::ReadLimits limits;
+  limits.shared_text = std::make_shared<xlsx::TextBudget>(limits.cell_text_bytes);
   std::exception_ptr left_failure, right_failure;
   {
     std::jthread right_reader;
     if (!right_book.empty()) {
       right_reader = std::jthread([&] {
         try {
-          books.right = xlsx::read_workbook(right_book);
+          books.right = xlsx::read_workbook(right_book, limits);
         } catch (...) {
           right_failure = std::current_exception();
         }
       });
     }
     try {
-      books.left = xlsx::read_workbook(fname);
+      books.left = xlsx::read_workbook(fname, limits);
     } catch (...) {
       left_failure = std::current_exception();
     }

@@ -113,7 +113,8 @@ Workbook read_package(const ZipPackage& package, const ReadLimits& limits) {
   for (const auto& entry : layout.sheets) {
     workbook.add_sheet(entry.title).set_state(entry.state);
   }
-  TextBudget budget(limits.cell_text_bytes);
+  TextBudget own_budget(limits.cell_text_bytes);
+  TextBudget& budget = limits.shared_text ? *limits.shared_text : own_budget;
   SheetContext context{package, shared, formats, budget, layout.date1904};
   read_sheets(context, layout.sheets, workbook);
   return workbook;

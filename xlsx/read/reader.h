@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "xlsx/model/workbook.h"
+#include "xlsx/read/text_budget.h"
 
 namespace xlsx {
 
@@ -15,6 +17,9 @@ struct ReadLimits {
   // The text of all cells of all worksheets together, a shared string counted once per cell
   // that shows it.
   std::uint64_t cell_text_bytes = 2ULL << 30;  // 2 GiB
+  // Where set, the cells' text is counted here instead, against this budget's own limit: the
+  // books of one run share one, so reading a book twice does not double what a run may hold.
+  std::shared_ptr<TextBudget> shared_text = nullptr;
 };
 
 // Opens a whole workbook with values only: a formula cell yields its cached value, or no value

@@ -117,5 +117,19 @@ TEST(ReaderTextBudget, SheetsShareTheBudget) {
   EXPECT_EQ(wb.sheet_count(), 2u);
 }
 
+// Books read against one shared budget count together: a book that fits alone does not fit twice.
+TEST(ReaderTextBudget, BooksSharingABudgetCountTogether) {
+  const std::string bytes = workbook(std::string(kLongText, 'a'), kCells, false);
+  const std::uint64_t one_book = std::uint64_t{kLongText} * kCells;
+  ReadLimits limits;
+  limits.shared_text = std::make_shared<TextBudget>(one_book + one_book / 2);
+  EXPECT_NO_THROW(read_workbook_from_memory(bytes, "left.xlsx", limits));
+  EXPECT_THROW(read_workbook_from_memory(bytes, "right.xlsx", limits), Error);
+  // Each book alone, with a budget of its own, fits.
+  ReadLimits own;
+  own.cell_text_bytes = one_book + one_book / 2;
+  EXPECT_NO_THROW(read_workbook_from_memory(bytes, "right.xlsx", own));
+}
+
 }  // namespace
 }  // namespace xlsx
