@@ -77,11 +77,26 @@ int open_locked(const std::string& current, struct stat& st) {
     const int fd = ::open(current.c_str(), flags, 0666);
     if (fd < 0) return -1;
     struct stat named {};
-    if (::fstat(fd, &st) != 0 || !usable(st) || !lock(fd) || ::fstat(fd, &st) != 0 || !usable(st)) {
+    if (::fstat(fd, &st) != 0) {
       ::close(fd);
       return -1;
     }
-    if (::lstat(current.c_str(), &named) == 0 && same_file(named, st)) return fd;
+    if (st.st_nlink == 0) {  // rotated away and removed between the opening and this look
+      ::close(fd);
+      continue;
+    }
+    if (!usable(st) || !lock(fd) || ::fstat(fd, &st) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    // While this process waited for the lock, others may have rotated the file away and even
+    // removed it (a later rotation replaces the old log): that file is let go and the log at the
+    // name taken instead, never given up on, or its line would be lost.
+    if (::lstat(current.c_str(), &named) == 0 && same_file(named, st)) {
+      if (usable(st)) return fd;
+      ::close(fd);
+      return -1;
+    }
     ::close(fd);
   }
   return -1;
