@@ -33,7 +33,7 @@ struct RunRequest {
   bool all_sheets = false;
   double threshold = 0.1;
   std::string colsstr;
-  matching::CompareOptions options;
+  matching::CompareOptions options = {};
 };
 
 // The error text of a run with all_sheets whose two books share no worksheet title.
