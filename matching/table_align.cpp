@@ -1,8 +1,8 @@
 #include "matching/table_align.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
@@ -52,21 +52,42 @@ std::vector<Step> align_by_key(const std::vector<std::string>& l1,
   std::vector<int> partner1(static_cast<std::size_t>(n1) + 1, 0);
   std::vector<int> partner2(static_cast<std::size_t>(n2) + 1, 0);
 
-  // The right rows of each key in order, and how many of them a left row has taken.
-  struct Bucket {
-    std::vector<int> rows;
-    std::size_t taken = 0;
-  };
-  std::unordered_map<std::string_view, Bucket> by_key;
-  by_key.reserve(static_cast<std::size_t>(std::max(0, n2 - header_rows)));
+  // The right rows of each key, chained in order (next_same), in an open-addressing table of
+  // the keys' hashes: one probe per row and no allocation per key.
   std::vector<int> blank1, blank2;
+  std::vector<int> next_same(static_cast<std::size_t>(n2) + 1, 0);
+  struct Slot {
+    std::size_t hash = 0;
+    int head = 0;  // the first right row of the key not yet taken, 0 when all are
+    int tail = 0;  // the last right row of the key, 0 for an empty slot
+  };
+  std::size_t capacity = 16;
+  while (capacity < 2 * static_cast<std::size_t>(std::max(0, n2 - header_rows))) capacity *= 2;
+  std::vector<Slot> slots(capacity);
+  const std::hash<std::string_view> hasher;
+  // The slot of `key` (from sheet `keys`), or the empty slot where it would go.
+  auto slot_of = [&](const std::string& key, std::size_t hash) -> Slot& {
+    for (std::size_t i = hash & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
+      Slot& slot = slots[i];
+      if (slot.tail == 0) return slot;
+      if (slot.hash == hash && keys2[idx(slot.tail)] == key) return slot;
+    }
+  };
   for (int r = header_rows + 1; r <= n2; ++r) {
     const std::string& key = keys2[idx(r)];
     if (key.empty()) {
       blank2.push_back(r);
-    } else {
-      by_key[key].rows.push_back(r);
+      continue;
     }
+    const std::size_t hash = hasher(key);
+    Slot& slot = slot_of(key, hash);
+    if (slot.tail == 0) {
+      slot.hash = hash;
+      slot.head = r;
+    } else {
+      next_same[static_cast<std::size_t>(slot.tail)] = r;
+    }
+    slot.tail = r;
   }
   for (int r = header_rows + 1; r <= n1; ++r) {
     const std::string& key = keys1[idx(r)];
@@ -74,9 +95,10 @@ std::vector<Step> align_by_key(const std::vector<std::string>& l1,
       blank1.push_back(r);
       continue;
     }
-    auto found = by_key.find(key);
-    if (found == by_key.end() || found->second.taken == found->second.rows.size()) continue;
-    const int right = found->second.rows[found->second.taken++];
+    Slot& slot = slot_of(key, hasher(key));
+    if (slot.head == 0) continue;  // no right row with the key, or none left
+    const int right = slot.head;
+    slot.head = next_same[static_cast<std::size_t>(right)];
     partner1[static_cast<std::size_t>(r)] = right;
     partner2[static_cast<std::size_t>(right)] = r;
   }
