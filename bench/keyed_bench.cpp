@@ -82,8 +82,8 @@ const Tables& tables(int rows, bool resorted) {
   return *held;
 }
 
-void compare(benchmark::State& state, bool keyed) {
-  const Tables& t = tables(static_cast<int>(state.range(0)), keyed);
+void compare(benchmark::State& state, bool keyed, bool resorted) {
+  const Tables& t = tables(static_cast<int>(state.range(0)), resorted);
   matching::CompareOptions options;
   if (keyed) {
     options.key_text = "A";
@@ -103,10 +103,19 @@ void compare(benchmark::State& state, bool keyed) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_Default(benchmark::State& state) { compare(state, false); }
-void BM_Keyed(benchmark::State& state) { compare(state, true); }
+void BM_Default(benchmark::State& state) { compare(state, false, false); }
+void BM_Keyed(benchmark::State& state) { compare(state, true, true); }
+// The key on the unsorted sheets: what the key costs apart from the re-sorted right sheet, whose
+// rows the steps then visit out of order.
+void BM_KeyedUnsorted(benchmark::State& state) { compare(state, true, false); }
 
 BENCHMARK(BM_Default)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Default)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_KeyedUnsorted)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_Keyed)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Keyed)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -83,6 +83,7 @@ TEST_F(KeyedRun, JsonSummaryExitStatusFooterAndLog) {
   EXPECT_EQ(d[0].at("left_row"), 3);
   EXPECT_EQ(d[0].at("right_row"), 6);
   EXPECT_EQ(d[0].at("moved"), true);
+  EXPECT_EQ(d[0].at("ratio"), 0.89);
   EXPECT_EQ(
       d[0].at("cells"),
       (Json::array({{{"column", "C"}, {"left", "200"}, {"right", "250"}, {"name", "price"}}})));
