@@ -16,6 +16,8 @@
 #include "app/script_output.h"
 #include "job/run.h"
 #include "job/run_log.h"
+#include "matching/compare_options.h"
+#include "matching/table_align.h"
 #include "report/constants.h"
 
 namespace app {
@@ -60,6 +62,17 @@ std::string real_number_error(const std::string& text) {
   return {};
 }
 
+// A key text must name at least one column in the target-column notation.
+std::string key_columns_error(const std::string& text) {
+  if (text.empty()) return {};  // --key="$COLS" with nothing in it: no key
+  try {
+    matching::parse_key_columns(text);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
 }  // namespace
 
 int command_line_main(int argc, char** argv) {
@@ -91,6 +104,21 @@ int command_line_main(int argc, char** argv) {
   all->needs(right);
   first->excludes(all);
   second->excludes(all);
+  // Header rows and keys.
+  matching::CompareOptions options;
+  app.add_option("--header-rows,-H", options.header_rows,
+                 "The first N rows of each sheet are header rows: header row i pairs with header "
+                 "row i, and the last one names the columns")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option(
+         "--key,-k", options.key_text,
+         "Pair rows by the key columns COLS (as in --diffcols: A, A,C, B:D) wherever they "
+         "stand; steps follow the left sheet and moved rows are marked. Duplicate keys: the "
+         "k-th left row with a key pairs with the k-th right row with it, the extra ones "
+         "are one-sided. Rows whose key cells are all empty pair by the default rule among "
+         "themselves")
+      ->type_name("COLS")
+      ->check(CLI::Validator(key_columns_error, ""));
   ScriptOptions script;
   add_script_options(app, script);
   try {
@@ -128,10 +156,13 @@ int command_line_main(int argc, char** argv) {
     request.all_sheets = all_sheets;
     request.threshold = threshold;
     request.colsstr = diffcols;
+    if (!options.key_text.empty())
+      options.key_columns = matching::parse_key_columns(options.key_text);
+    request.options = options;
     job::RunMemory memory;
     // An error text is a failed run: it is shown and turned into a failure status.
     return out->finish(job::run_comparison(request, memory, out->progress(), out->cells()),
-                       {threshold, diffcols});
+                       {threshold, diffcols, options});
   } catch (const std::exception& e) {
     // One line, whatever the message holds, so the diagnostic stays readable in a shell.
     std::string what = e.what();

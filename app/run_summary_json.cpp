@@ -1,6 +1,8 @@
 #include "app/run_summary_json.h"
 
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_map>
 
 #include "report/constants.h"
 
@@ -31,35 +33,60 @@ Json row_or_null(int row) { return row > 0 ? Json(row) : Json(nullptr); }
 
 Json sheet_json(const report::SheetName& s) { return Json{{"book", s.book}, {"sheet", s.sheet}}; }
 
-Json difference_json(const report::FlaggedStep& d) {
+using ColumnNames = std::unordered_map<std::string_view, std::string_view>;
+
+Json name_of(const ColumnNames& names, const std::string& column) {
+  const auto found = names.find(column);
+  return found != names.end() ? Json(std::string(found->second)) : Json(nullptr);
+}
+
+// The keys header rows and key columns add appear only in a summary of a run that set them.
+Json difference_json(const report::FlaggedStep& d, const ColumnNames& names,
+                     const matching::CompareOptions& options) {
   Json columns = Json::array();
   Json cells = Json::array();
   for (const report::CellDifference& c : d.cells) {
     columns.push_back(c.column);
-    cells.push_back({{"column", c.column}, {"left", or_null(c.left)}, {"right", or_null(c.right)}});
+    Json cell{{"column", c.column}, {"left", or_null(c.left)}, {"right", or_null(c.right)}};
+    if (options.header_rows > 0) cell["name"] = name_of(names, c.column);
+    cells.push_back(std::move(cell));
   }
-  return Json{{"step", d.step},
-              {"kind", kind_name(d.kind)},
-              {"left_row", row_or_null(d.left_row)},
-              {"right_row", row_or_null(d.right_row)},
-              {"ratio", or_null(d.ratio)},
-              {"columns", std::move(columns)},
-              {"cells", std::move(cells)}};
+  Json j{{"step", d.step},
+         {"kind", kind_name(d.kind)},
+         {"left_row", row_or_null(d.left_row)},
+         {"right_row", row_or_null(d.right_row)},
+         {"ratio", or_null(d.ratio)},
+         {"columns", std::move(columns)},
+         {"cells", std::move(cells)}};
+  if (d.moved) j["moved"] = true;
+  return j;
 }
 
-Json pair_json(const report::PairSummary& p) {
+Json pair_json(const report::PairSummary& p, const matching::CompareOptions& options) {
+  ColumnNames names;
+  for (const auto& [letters, name] : p.column_names) names.emplace(letters, name);
   Json differences = Json::array();
-  for (const report::FlaggedStep& d : p.differences) differences.push_back(difference_json(d));
-  return Json{{"left", sheet_json(p.left)},
-              {"right", sheet_json(p.right)},
-              {"rows", {{"left", p.left_rows}, {"right", p.right_rows}}},
-              {"steps", p.steps},
-              {"equal", p.equal},
-              {"changed", p.changed},
-              {"left_only", p.left_only},
-              {"right_only", p.right_only},
-              {"flagged", p.flagged},
-              {"differences", std::move(differences)}};
+  for (const report::FlaggedStep& d : p.differences) {
+    differences.push_back(difference_json(d, names, options));
+  }
+  Json j{{"left", sheet_json(p.left)},
+         {"right", sheet_json(p.right)},
+         {"rows", {{"left", p.left_rows}, {"right", p.right_rows}}},
+         {"steps", p.steps},
+         {"equal", p.equal},
+         {"changed", p.changed},
+         {"left_only", p.left_only},
+         {"right_only", p.right_only},
+         {"flagged", p.flagged}};
+  // Header rows and keys.
+  if (options.keyed()) j["moved"] = p.moved;
+  if (options.header_rows > 0) {
+    Json names = Json::object();
+    for (const auto& [letters, name] : p.column_names) names[letters] = name;
+    j["column_names"] = std::move(names);
+  }
+  j["differences"] = std::move(differences);
+  return j;
 }
 
 Json head() {
@@ -78,8 +105,11 @@ std::string run_summary_json(const job::RunResult& result, const RunSettings& se
   j["report"] = result.text;
   j["threshold"] = settings.threshold;
   j["target_columns"] = settings.target_columns;
+  // Header rows and keys.
+  if (settings.options.header_rows > 0) j["header_rows"] = settings.options.header_rows;
+  if (settings.options.keyed()) j["key"] = settings.options.key_text;
   Json pairs = Json::array();
-  for (const report::PairSummary& p : result.pairs) pairs.push_back(pair_json(p));
+  for (const report::PairSummary& p : result.pairs) pairs.push_back(pair_json(p, settings.options));
   j["pairs"] = std::move(pairs);
   return text_of(j);
 }

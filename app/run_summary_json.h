@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "job/run.h"
+#include "matching/compare_options.h"
 
 namespace app {
 
@@ -11,6 +12,7 @@ namespace app {
 struct RunSettings {
   double threshold = 0.1;
   std::string target_columns;  // the target-column text as given
+  matching::CompareOptions options = {};
 };
 
 // The JSON summary of a run, for scripts: the tool and its version, the report path, the

@@ -83,6 +83,49 @@ TEST(RunSummaryJson, ErrorForms) {
   }
 }
 
+// Header rows and keys add their keys only to the summary of a run that set them: the settings,
+// the moved count, the column names, each cell's name and a moved difference's mark.
+TEST(RunSummaryJson, HeaderRowsAndKeysAddTheirKeys) {
+  report::PairSummary p = two_flagged_steps();
+  p.moved = 3;
+  p.differences[0].moved = true;
+  p.column_names = {{"A", "id"}, {"B", "price"}};
+  const struct {
+    int header_rows;
+    const char* key;
+  } cases[] = {{0, ""}, {1, ""}, {0, "A"}, {2, "A,C"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.header_rows) + " " + c.key);
+    RunSettings settings{0.1, ""};
+    settings.options.header_rows = c.header_rows;
+    settings.options.key_text = c.key;
+    if (*c.key != '\0') settings.options.key_columns = {1};
+    const Json j = Json::parse(run_summary_json(job::RunResult{"r.xlsx", {p}}, settings));
+    const bool named = c.header_rows > 0;
+    const bool keyed = *c.key != '\0';
+    EXPECT_EQ(j.contains("header_rows"), named);
+    EXPECT_EQ(j.contains("key"), keyed);
+    const Json& pair = j["pairs"][0];
+    EXPECT_EQ(pair.contains("moved"), keyed);
+    if (keyed) {
+      EXPECT_EQ(pair["moved"], 3);
+    }
+    EXPECT_EQ(pair.contains("column_names"), named);
+    if (named) {
+      EXPECT_EQ(pair["column_names"], (Json{{"A", "id"}, {"B", "price"}}));
+    }
+    const Json& cells = pair["differences"][0]["cells"];
+    EXPECT_EQ(cells[0].contains("name"), named);
+    if (named) {
+      EXPECT_EQ(cells[0]["name"], "price");
+      EXPECT_EQ(cells[1]["name"], nullptr);  // column D has no name
+    }
+    // A moved difference says so, whatever the options; the others carry no mark.
+    EXPECT_EQ(pair["differences"][0]["moved"], true);
+    EXPECT_FALSE(pair["differences"][1].contains("moved"));
+  }
+}
+
 // Cell texts come from the input; one that is not UTF-8 must not stop the summary.
 TEST(RunSummaryJson, InvalidUtf8IsReplaced) {
   report::PairSummary p = two_flagged_steps();

@@ -1,5 +1,6 @@
 #include "job/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "report/detail_sheet.h"
 #include "report/report_workbook.h"
 #include "report/summary_sheet.h"
+#include "report/table_rows.h"
 #include "xlsx/read/reader.h"
 
 namespace job {
@@ -45,6 +47,15 @@ void set_columns(matching::TargetColumns& columns, const std::string& colsstr) {
   }
   if (!ok) dlog("e, invalid target columns string, " + colsstr);
   columns.diffstr2 = "target_columns=\"" + colsstr + "\"";
+}
+
+// The comparison settings that were given, as the argument line adds them (", -H 1, -k A,C").
+std::string compare_option_arguments(const matching::CompareOptions& options) {
+  std::string text;
+  // Header rows and keys.
+  if (options.header_rows > 0) text += ", -H " + std::to_string(options.header_rows);
+  if (options.keyed()) text += ", -k " + options.key_text;
+  return text;
 }
 
 // The two books of a run, read at the same time; the right one only when it is named. `error`
@@ -133,7 +144,8 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   } else {
     argument_line += ", " + sname1 + ", " + sname2;
   }
-  dlog(argument_line + ", " + matching::real_text(threshold) + ", " + sname);
+  dlog(argument_line + ", " + matching::real_text(threshold) + ", " + sname +
+       compare_option_arguments(request.options));
 
   // Before anything is read: no input book is ever overwritten, and a device or a pipe is never
   // replaced by a file.
@@ -210,9 +222,16 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
       const double start = opened_share + share * static_cast<double>(k);
       hooks.progress = [&progress, share, start](double f) { progress(start + share * f); };
     }
-    report::PairSummary& summary = summaries.emplace_back(
-        report::cr_ws(tws, *pair.left, *pair.right, book_label, pair.left->title(),
-                      pair.right->title(), threshold, columns, hooks));
+    report::PairSummary* built = nullptr;
+    try {
+      built = &summaries.emplace_back(report::cr_ws(tws, *pair.left, *pair.right, book_label,
+                                                    pair.left->title(), pair.right->title(),
+                                                    threshold, columns, hooks, request.options));
+    } catch (const report::KeyColumnError& e) {
+      dlog(std::string("e, ") + e.what());
+      return std::string("e: ") + e.what();
+    }
+    report::PairSummary& summary = *built;
     summary.left = {fname, pair.left->title()};
     summary.right = {two_books ? request.right_book : fname, pair.right->title()};
     rows.push_back({title, pair.left->title(), pair.right->title(),
@@ -221,7 +240,10 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
 
   const int n = static_cast<int>(rows.size());
   report::write_result_rows(ws, rows);
-  report::write_summary_tail(ws, stm, threshold, columns.diffstr2, n);
+  report::write_summary_tail(ws, stm, threshold, columns.diffstr2, n, request.options);
+  if (std::any_of(summaries.begin(), summaries.end(), [](const auto& s) { return s.moved > 0; })) {
+    report::write_moved_note(ws, n);
+  }
   report::write_unpaired_titles(ws, n, left_only, right_only);
 
   // The detail rows are made from the input books while the report is saved.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/compare_options.h"
 #include "matching/target_columns.h"
 #include "report/pair_summary.h"
 
@@ -32,14 +33,17 @@ struct RunRequest {
   bool all_sheets = false;
   double threshold = 0.1;
   std::string colsstr;
+  matching::CompareOptions options = {};
 };
 
 // The error text of a run with all_sheets whose two books share no worksheet title.
 inline constexpr std::string_view no_common_sheet_error = "e: 共通のシートが存在しませんでした";
 
 // `velmora`: builds the report and saves it to request.sname. Returns the output path on success,
-// or an error text beginning with "e: ". Failures other than the three guarded ones (target
-// columns, opening, saving) propagate as exceptions. `memory` holds what the front end's earlier
+// or an error text beginning with "e: ". A key column beyond a compared sheet's last column is
+// such an error: "e: " and the message that names both sheets, the column and their widths.
+// Failures other than the guarded ones (target columns, key columns, opening, saving) propagate
+// as exceptions. `memory` holds what the front end's earlier
 // runs left and receives what this run leaves.
 std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgress& progress = {});
 

@@ -17,6 +17,8 @@ struct Step {
   StepKind kind = StepKind::pair;
   int left_row = 0;
   int right_row = 0;
+  // A pair matched by key whose right row stands out of the right sheet's order.
+  bool moved = false;
   friend bool operator==(const Step&, const Step&) = default;
 };
 

@@ -120,6 +120,13 @@ void frame_gutters(xlsx::Row& row, const DetailLayout& g, StyleMemo& memo) {
   }
 }
 
+void mark_moved_gutter(xlsx::Row& row, const DetailLayout& g, StyleMemo& memo) {
+  const int col = g.sidx2 - 1;
+  auto at = std::lower_bound(row.cells.begin(), row.cells.end(), col,
+                             [](const xlsx::Cell& cell, int c) { return cell.col < c; });
+  if (at != row.cells.end() && at->col == col) at->style = memo.marked_moved(at->style);
+}
+
 void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
                         std::string_view fname, std::string_view sname1, std::string_view sname2,
                         double threshold, std::string_view diffstr2, StyleMemo& memo) {

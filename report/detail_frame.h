@@ -22,6 +22,10 @@ void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
 // those of the heading rows. REQUIRES: the row's cells ascend by column.
 void frame_gutters(xlsx::Row& row, const DetailLayout& g, StyleMemo& memo);
 
+// Colours the right source row number of a moved row's detail row, so that a reviewer sees the
+// move without reading the row numbers. REQUIRES: frame_gutters(row).
+void mark_moved_gutter(xlsx::Row& row, const DetailLayout& g, StyleMemo& memo);
+
 // The file-name line of R1: the workbook path with the platform's separator, the tool, the
 // threshold and the target-column note.
 std::string file_name_line(std::string_view fname, double threshold, std::string_view diffstr2);

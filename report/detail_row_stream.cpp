@@ -86,6 +86,11 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
     }
   });
   remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_);
+  // A moved row's right gutter: met here, after every other style, so that the style ids of a
+  // report without moved rows stay as they were.
+  if (std::any_of(steps_.begin(), steps_.end(), [](const auto& s) { return s.moved; })) {
+    memo_->marked_moved(memo_->filled_grey(0));
+  }
 }
 
 std::uint64_t DetailRows::cells() const {
@@ -99,6 +104,7 @@ void DetailRows::make(std::size_t first, std::size_t last, std::vector<xlsx::Row
   for (std::size_t k = first; k < last; ++k) {
     xlsx::Row row = detail_row(ws1_, ws2_, steps_[k], outcomes_[k], g_, row_of(k), *memo_);
     frame_gutters(row, g_, *memo_);
+    if (steps_[k].moved) mark_moved_gutter(row, g_, *memo_);
     out.push_back(std::move(row));
   }
 }

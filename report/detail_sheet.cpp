@@ -17,6 +17,7 @@
 #include "report/detail_limits.h"
 #include "report/detail_row.h"
 #include "report/detail_row_stream.h"
+#include "report/table_rows.h"
 
 namespace report {
 namespace {
@@ -52,7 +53,8 @@ void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 
 PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                   std::string_view fname, std::string_view sname1, std::string_view sname2,
-                  double threshold, const matching::TargetColumns& columns, const RunHooks& hooks) {
+                  double threshold, const matching::TargetColumns& columns, const RunHooks& hooks,
+                  const matching::CompareOptions& options) {
   if (hooks.log) hooks.log("-, start(" + ws1.title() + ")", std::source_location::current());
   auto progress = [&](double fraction) {
     if (hooks.progress) hooks.progress(fraction);
@@ -63,6 +65,7 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   // Every row of both sheets takes part in a step, so the longer sheet bounds the steps from
   // below: sheets that cannot fit fail here, before their rows are even read.
   check_detail_sheet_fits(std::max(rmax1, rmax2), std::max(cmax1, cmax2), fname, sname1, sname2);
+  check_key_columns(options, sname1, cmax1, sname2, cmax2);
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
@@ -74,10 +77,13 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
                  std::cref(ws1), rmax1, cmax1, std::cref(columns));
   std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns);
   std::vector<std::string> l1 = left_texts.get();
+  const matching::AlignProgress align_progress = [&](long done, long total) {
+    if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
+  };
   std::vector<matching::Step> steps =
-      matching::align(l1, l2, threshold, [&](long done, long total) {
-        if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
-      });
+      options.shapes_alignment()
+          ? align_tables(ws1, ws2, l1, l2, threshold, options, align_progress)
+          : matching::align(l1, l2, threshold, align_progress);
   progress(alignment_share);
   check_detail_sheet_fits(static_cast<long>(steps.size()), g.cmax, fname, sname1, sname2);
 
@@ -95,6 +101,7 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   summary.right = {std::string(fname), std::string(sname2)};
   summary.left_rows = rmax1;
   summary.right_rows = rmax2;
+  summary.column_names = column_names(ws1, ws2, options.header_rows, g.cmax);
 
   cwdt(ws1, tws, g.sidx1, g.cmax);
   cwdt(ws2, tws, g.sidx2, g.cmax);

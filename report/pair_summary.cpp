@@ -48,6 +48,7 @@ PairSummary summarize_pair(const std::vector<StepOutcome>& outcomes, const xlsx:
   for (std::size_t k = 0; k < steps.size(); ++k) {
     const matching::Step& step = steps[k];
     const bool x = outcomes[k].x;
+    if (step.moved) ++s.moved;
     switch (step.kind) {
       case matching::StepKind::pair:
         ++(x ? s.changed : s.equal);
@@ -66,6 +67,7 @@ PairSummary summarize_pair(const std::vector<StepOutcome>& outcomes, const xlsx:
     d.kind = step.kind;
     d.left_row = step.left_row;
     d.right_row = step.right_row;
+    d.moved = step.moved;
     d.ratio = number_of(outcomes[k].ratio ? &*outcomes[k].ratio : nullptr);
     if (cells == CellListing::differing) d.cells = differing_cells(ws1, ws2, step, g.cmax);
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "matching/step.h"
@@ -28,6 +29,7 @@ struct FlaggedStep {
   int right_row = 0;                  // 1-based source row; 0 for a left-only step
   std::optional<double> ratio;        // the two-decimal ratio of column H, pairs only
   std::vector<CellDifference> cells;  // empty unless listed
+  bool moved = false;                 // a pair matched by key out of the right sheet's order
   friend bool operator==(const FlaggedStep&, const FlaggedStep&) = default;
 };
 
@@ -56,6 +58,11 @@ struct PairSummary {
   long right_only = 0;
   long flagged = 0;                      // every step flagged "x": changed + left_only + right_only
   std::vector<FlaggedStep> differences;  // the flagged steps, in step order
+  // Header rows and keys.
+  long moved = 0;  // pair steps marked moved, flagged or not
+  // The names of the columns (letters, name) from the last header row, in column order; only
+  // columns with a name, none without header rows.
+  std::vector<std::pair<std::string, std::string>> column_names;
 };
 
 // The summary of the detail rows of `steps`, from their outcomes (the x flags and ratios of

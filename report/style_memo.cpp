@@ -105,4 +105,12 @@ std::uint32_t StyleMemo::filled_grey(std::uint32_t current) {
                  [](xlsx::Style& s) { s.fill = xlsx::Fill::solid(xlsx::Color::from_rgb(grey)); });
 }
 
+std::uint32_t StyleMemo::marked_moved(std::uint32_t current) {
+  return restyle(moved_, current, [](xlsx::Style& s) {
+    s.fill = xlsx::Fill::solid(xlsx::Color::from_rgb(mvcolor));
+    s.font = xlsx::Font{};
+    s.font.bold = true;
+  });
+}
+
 }  // namespace report

@@ -27,6 +27,7 @@ class StyleMemo {
   std::uint32_t shrunk_to_fit(std::uint32_t current);     // a cell that took a merged text
   std::uint32_t marked_changed(std::uint32_t current);    // a changed merged-block cell
   std::uint32_t filled_grey(std::uint32_t current);       // bars and gutters
+  std::uint32_t marked_moved(std::uint32_t current);      // the right gutter of a moved row
 
   // While frozen, the memo is safe to use from several threads: it answers from what it
   // remembers, and a style it has not met is interned under a lock and not remembered.
@@ -42,7 +43,7 @@ class StyleMemo {
 
   xlsx::StyleTable& to_;
   std::vector<std::pair<const xlsx::StyleTable*, Ids>> copies_;
-  Ids aligned_, shrunk_, marked_, greyed_;
+  Ids aligned_, shrunk_, marked_, greyed_, moved_;
   bool frozen_ = false;
   std::mutex interning_;
 };

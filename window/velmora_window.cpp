@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,7 @@ VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
   right_clear_button_ = new_button(this, "right_clear_button", "Clear");
   all_sheets_box_ = new QCheckBox(QStringLiteral("全シートを比較"), this);
   all_sheets_box_->setObjectName(QStringLiteral("all_sheets"));
+  options_ = new OptionsPanel(this);
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("progress"));
   progress_->setRange(0, progress_steps);
@@ -176,7 +178,10 @@ VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
   place(*grid, right_browse_button_, 2, 2, 1, 3, 3);
   place(*grid, right_clear_button_, 2, 3, 1, 3, 3);
   place(*grid, all_sheets_box_, 3, 0, 2, 3, 3);
-  place(*grid, progress_, 4, 0, 4, 3, 3);
+  place(*grid, &options_->toggle(), 3, 2, 2, 3, 0);
+  // Closed, the area takes no room: the window keeps its usual size.
+  grid->addWidget(options_, 4, 0, 1, 4);
+  place(*grid, progress_, 5, 0, 4, 3, 3);
   apply_right_book_rules();
   // The size follows from the controls and never changes; the user cannot resize the window.
   setFixedSize(sizeHint());
@@ -187,6 +192,10 @@ VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
   connect(right_browse_button_, &QPushButton::clicked, this, [this] { select_right_file(); });
   connect(right_clear_button_, &QPushButton::clicked, this, [this] { clear_right_file(); });
   connect(all_sheets_box_, &QCheckBox::toggled, this, [this] { on_all_sheets_toggled(); });
+  connect(&options_->toggle(), &QToolButton::toggled, this, [this] {
+    layout()->activate();
+    setFixedSize(sizeHint());
+  });
 }
 
 std::optional<std::vector<std::string>> VelmoraWindow::choose_workbook(QLineEdit& entry) {
@@ -270,6 +279,7 @@ void VelmoraWindow::on_button_click() {
   right_browse_button_->setEnabled(false);
   right_clear_button_->setEnabled(false);
   all_sheets_box_->setEnabled(false);
+  options_->set_fields_enabled(false);
   try {
     // Detached: the worker never keeps the process alive, and closing the window ends it.
     std::thread([this] { long_running_task(); }).detach();
@@ -302,15 +312,21 @@ void VelmoraWindow::compare_once() {
   struct Texts {
     std::string path, threshold, left, right, columns, right_book;
     bool all_sheets = false;
+    std::optional<matching::CompareOptions> options;
+    std::string options_problem;
   };
   const Texts texts = on_event_thread(this, [this] {
-    return Texts{file_name_bytes(entry1_->text()),
-                 dropdown_->currentText().toStdString(),
-                 dp1_->currentText().toStdString(),
-                 dp2_->currentText().toStdString(),
-                 entry2_->text().toStdString(),
-                 file_name_bytes(right_book_entry_->text()),
-                 has_right_book() && all_sheets_box_->isChecked()};
+    Texts t{file_name_bytes(entry1_->text()),
+            dropdown_->currentText().toStdString(),
+            dp1_->currentText().toStdString(),
+            dp2_->currentText().toStdString(),
+            entry2_->text().toStdString(),
+            file_name_bytes(right_book_entry_->text()),
+            has_right_book() && all_sheets_box_->isChecked(),
+            std::nullopt,
+            {}};
+    t.options = options_->options(t.options_problem);
+    return t;
   });
   // Comparing all sheets needs no sheet titles.
   if (texts.path.empty() || (!texts.all_sheets && (texts.left.empty() || texts.right.empty()))) {
@@ -324,6 +340,13 @@ void VelmoraWindow::compare_once() {
     const std::string text = "e: しきい値が数値ではありません（" + texts.threshold + "）";
     services_.log("e, " + text.substr(3), std::source_location::current());
     show_message(text);
+    return;
+  }
+
+  // So are the options.
+  if (!texts.options) {
+    services_.log("e, " + texts.options_problem.substr(3), std::source_location::current());
+    show_message(texts.options_problem);
     return;
   }
 
@@ -352,6 +375,7 @@ void VelmoraWindow::compare_once() {
   request.all_sheets = texts.all_sheets;
   request.threshold = *threshold;
   request.colsstr = texts.columns;
+  request.options = *texts.options;
   const std::string result = services_.run(request, progress);
   show_message(result_message(result, texts.left, texts.right));
 }
@@ -365,6 +389,7 @@ void VelmoraWindow::restore_controls() {
     button1_->setEnabled(true);
     button_->setEnabled(true);
     right_browse_button_->setEnabled(true);
+    options_->set_fields_enabled(true);
     apply_right_book_rules();
     progress_->setValue(0);
   });

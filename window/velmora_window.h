@@ -12,6 +12,7 @@
 
 #include "job/run.h"
 #include "window/dialogs.h"
+#include "window/options_panel.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -48,7 +49,9 @@ QIcon velmora_icon();
 
 // The main window: path field, Browse, threshold drop-down, the two sheet drop-downs, the
 // target-column field, Submit; below them the optional right workbook (its path field, Browse and
-// Clear) and the all-sheets box; a progress bar beneath everything. Fixed size.
+// Clear) and the all-sheets box with the "詳細設定" toggle beside it, which opens the options
+// area (header rows, key columns) below them, closed at first; a progress bar beneath
+// everything. Fixed size, set again as the options area opens or closes.
 //
 // Without a right workbook both sheet drop-downs list the worksheets of the workbook in entry1.
 // With one, dp2 lists the right workbook's worksheets, and the all-sheets box (enabled only then)
@@ -96,6 +99,7 @@ class VelmoraWindow : public QWidget {
   QPushButton& right_clear_button() const { return *right_clear_button_; }
   QCheckBox& all_sheets_box() const { return *all_sheets_box_; }
   QProgressBar& progress_bar() const { return *progress_; }
+  OptionsPanel& options_panel() const { return *options_; }
   // Whether a worker is running. Safe from any thread.
   bool busy() const { return thread_running_; }
 
@@ -131,6 +135,7 @@ class VelmoraWindow : public QWidget {
   QPushButton* right_browse_button_;
   QPushButton* right_clear_button_;
   QCheckBox* all_sheets_box_;
+  OptionsPanel* options_;
   QProgressBar* progress_;
   // The worksheet titles of the workbook in entry1, for dp2 when the right workbook is cleared.
   std::vector<std::string> left_titles_;

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QThread>
+#include <QToolButton>
 #include <chrono>
 #include <deque>
 #include <future>
@@ -31,6 +33,7 @@ struct RunCall {
   bool all_sheets = false;
   double threshold = 0;
   bool on_worker = false;
+  matching::CompareOptions options = {};
 };
 
 class WindowSession : public ::testing::Test {
@@ -56,7 +59,7 @@ class WindowSession : public ::testing::Test {
         std::lock_guard lock(mutex_);
         runs_.push_back({request.sname, request.fname, request.right_book, request.sname1,
                          request.sname2, request.colsstr, request.all_sheets, request.threshold,
-                         !on_event_thread()});
+                         !on_event_thread(), request.options});
       }
       return run_(request.sname, progress);
     };
@@ -190,10 +193,10 @@ TEST_F(WindowSession, OpensWithItsControlsInPlace) {
       names.push_back(child->objectName().toStdString());
     }
   }
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"entry1", "button1", "dp1", "dp2", "dropdown", "entry2",
-                                      "button", "right_book_entry", "right_browse_button",
-                                      "right_clear_button", "all_sheets", "progress"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "entry1", "button1", "dp1", "dp2", "dropdown", "entry2", "button",
+                       "right_book_entry", "right_browse_button", "right_clear_button",
+                       "all_sheets", "options_panel", "options_toggle", "progress"}));
 
   // The grid: the path field spans both sheet drop-downs, Browse stands over the target-column
   // field, the threshold over Submit, the progress bar beneath everything.
@@ -275,6 +278,58 @@ TEST_F(WindowSession, BrowseFillsCancelsAndFails) {
   // Only the dialogs asked for were opened, and no message box.
   EXPECT_EQ(dialogs_.calls.size(), 7u);
   EXPECT_EQ(dialogs_.messages.size(), 1u);
+}
+
+// The options area is closed until its toggle opens it; its fields go into the run, locked while
+// it goes on, and a key text that does not parse stops the run before the save dialog.
+TEST_F(WindowSession, OptionsAreaOpensOnRequestAndFeedsTheRun) {
+  OptionsPanel& panel = root_->options_panel();
+  const QSize closed = root_->size();
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_FALSE(panel.toggle().isChecked());
+  EXPECT_EQ(panel.toggle().text(), "詳細設定");
+  // The toggle shares the all-sheets box's row, so the closed window keeps its height.
+  EXPECT_EQ(panel.toggle().geometry().center().y(),
+            root_->all_sheets_box().geometry().center().y());
+
+  panel.toggle().click();
+  ASSERT_TRUE(panel.isVisible());
+  EXPECT_GT(root_->height(), closed.height());
+  EXPECT_EQ(root_->minimumSize(), root_->maximumSize());
+  EXPECT_LT(root_->all_sheets_box().geometry().bottom(), panel.geometry().top());
+  EXPECT_LT(panel.geometry().bottom(), root_->progress_bar().geometry().top());
+
+  browse("/data/book.xlsx");
+  const struct {
+    int header_rows;
+    const char* key;
+    bool sent;
+  } cases[] = {{0, "", true}, {2, "A,C", true}, {1, "1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    panel.header_rows().setValue(c.header_rows);
+    panel.key_columns().setText(QString::fromUtf8(c.key));
+    const std::size_t runs_before = runs().size();
+    const std::size_t messages_before = dialogs_.messages.size();
+    dialogs_.save_answers = {"/out/report.xlsx"};
+    submit();
+    EXPECT_TRUE(panel.header_rows().isEnabled());
+    ASSERT_EQ(runs().size() - runs_before, c.sent ? 1u : 0u);
+    if (!c.sent) {
+      ASSERT_EQ(dialogs_.messages.size(), messages_before + 1);
+      EXPECT_EQ(dialogs_.messages.back(), "velmora | e: キー列の指定が正しくありません（1）");
+      EXPECT_EQ(dialogs_.save_answers.size(), 1u);  // no save dialog
+      continue;
+    }
+    const matching::CompareOptions& sent = runs().back().options;
+    EXPECT_EQ(sent.header_rows, c.header_rows);
+    EXPECT_EQ(sent.key_text, c.key);
+    EXPECT_EQ(sent.keyed(), c.key[0] != '\0');
+  }
+
+  panel.toggle().click();
+  EXPECT_FALSE(panel.isVisible());
+  EXPECT_EQ(root_->size(), closed);
 }
 
 TEST_F(WindowSession, RightBookListsItsOwnSheetsUntilCleared) {

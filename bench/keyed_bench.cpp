@@ -1,0 +1,122 @@
+// Rows matched by key: a table of N rows x 20 columns with an id column, 1 row in 150 changed,
+// 1 in 150 added and 1 in 150 deleted on the right. BM_Default compares the two sheets with the
+// rows in the same order, as the default comparison sees them; BM_Keyed compares the left sheet
+// with the right one re-sorted at random, paired by the id column. Both build the detail sheet
+// up to the rows the save makes (row texts, alignment, every step's outcome, the summary).
+//
+//   keyed_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// Keyed at 100 000 rows against Default at 100 000 is the cost of the key; Keyed at 1 000 000
+// against Keyed at 100 000 is its growth.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "matching/compare_options.h"
+#include "report/constants.h"
+#include "report/detail_sheet.h"
+#include "xlsx/model/workbook.h"
+
+namespace {
+
+constexpr int cols = 20;
+
+void fill_row(xlsx::Worksheet& ws, int row, int key, bool changed) {
+  ws.set_value(row, 1, std::string("item-") + std::to_string(key));
+  ws.set_value(row, 2, static_cast<std::int64_t>(key * 7));
+  ws.set_value(row, 3, key * 0.25);
+  for (int c = 4; c <= cols; ++c) {
+    ws.set_value(row, c, "text " + std::to_string(key % 97) + "-" + std::to_string(c));
+  }
+  if (changed) ws.set_value(row, 5, std::string("changed"));
+}
+
+struct Tables {
+  xlsx::Workbook wb;
+  xlsx::Worksheet* left = nullptr;
+  xlsx::Worksheet* right = nullptr;
+};
+
+// The left table and the right one, its rows in the left order or re-sorted.
+std::unique_ptr<Tables> make_tables(int rows, bool resorted) {
+  auto t = std::make_unique<Tables>();
+  t->left = &t->wb.add_sheet("L");
+  t->right = &t->wb.add_sheet("R");
+  std::mt19937 rng(42);
+  std::uniform_int_distribution<int> pick(0, 149);
+  struct RightRow {
+    int key;
+    bool changed;
+  };
+  std::vector<RightRow> right_rows;
+  int r1 = 0;
+  for (int key = 1; key <= rows; ++key) {
+    const int what = pick(rng);
+    if (what != 1) fill_row(*t->left, ++r1, key, false);    // 1: added on the right
+    if (what != 2) right_rows.push_back({key, what == 0});  // 2: deleted on the right
+  }
+  if (resorted) std::shuffle(right_rows.begin(), right_rows.end(), rng);
+  int r2 = 0;
+  for (const RightRow& row : right_rows) fill_row(*t->right, ++r2, row.key, row.changed);
+  return t;
+}
+
+// One pair of tables at a time: a million-row pair is large.
+const Tables& tables(int rows, bool resorted) {
+  static std::unique_ptr<Tables> held;
+  static int held_rows = 0;
+  static bool held_resorted = false;
+  if (!held || held_rows != rows || held_resorted != resorted) {
+    held.reset();
+    held = make_tables(rows, resorted);
+    held_rows = rows;
+    held_resorted = resorted;
+  }
+  return *held;
+}
+
+void compare(benchmark::State& state, bool keyed, bool resorted) {
+  const Tables& t = tables(static_cast<int>(state.range(0)), resorted);
+  matching::CompareOptions options;
+  if (keyed) {
+    options.key_text = "A";
+    options.key_columns = {1};
+  }
+  report::RunHooks hooks;
+  hooks.stream_rows = true;
+  for (auto _ : state) {
+    xlsx::Workbook report;
+    xlsx::Worksheet& tws = report.add_sheet(std::string(report::detail_sheet_title));
+    const report::PairSummary s =
+        report::cr_ws(tws, *t.left, *t.right, "book.xlsx", "L", "R", 0.1, {}, hooks, options);
+    benchmark::DoNotOptimize(s.flagged);
+    state.counters["moved"] = static_cast<double>(s.moved);
+    state.counters["flagged"] = static_cast<double>(s.flagged);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Default(benchmark::State& state) { compare(state, false, false); }
+void BM_Keyed(benchmark::State& state) { compare(state, true, true); }
+// The key on the unsorted sheets: what the key costs apart from the re-sorted right sheet, whose
+// rows the steps then visit out of order.
+void BM_KeyedUnsorted(benchmark::State& state) { compare(state, true, false); }
+
+BENCHMARK(BM_Default)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Default)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_KeyedUnsorted)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK(BM_Keyed)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Keyed)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace

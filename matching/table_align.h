@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "matching/compare_options.h"
+#include "matching/fast_align.h"
+#include "matching/step.h"
+#include "xlsx/model/worksheet.h"
+
+namespace matching {
+
+// The key columns of a --key text, in the notation of the target columns ("A", "A,C", "B:D").
+// Throws TargetColumnsError for a text that names no column or does not parse.
+std::vector<int> parse_key_columns(std::string_view text);
+
+// The key of `row`: the text forms of the cells of `columns` taken together (the row text's forms,
+// each followed by a separator so that "1","23" and "12","3" differ). Empty when every key cell
+// is empty or white space only: such a row has no key.
+std::string row_key(const xlsx::Worksheet& ws, int row, const std::vector<int>& columns);
+
+// The alignment of two tables. The first `header_rows` rows pair row by row (a row one sheet
+// lacks is a one-sided step). Below them:
+// - without keys (`keys1` and `keys2` empty), the default alignment of the row texts;
+// - with keys (one per row, row r at r - 1, "" for a row without a key), the k-th left row with a
+//   key pairs with the k-th right row with the same key (a hash join); rows without a key pair
+//   among themselves by the default rule, in order. The steps follow the left sheet's order; a
+//   right row without a partner comes right after the step of the right row above it, or first.
+//   A pair whose right row is not on the longest run of pairs in order on both sides is marked
+//   moved.
+// `l1` and `l2` are the row texts (row r at r - 1).
+std::vector<Step> align_table(const std::vector<std::string>& l1,
+                              const std::vector<std::string>& l2,
+                              const std::vector<std::string>& keys1,
+                              const std::vector<std::string>& keys2, int header_rows,
+                              double threshold, const AlignProgress& progress = {});
+
+// Marks moved every pair step whose right row is not on one longest run of pairs whose right rows
+// rise in step order (O(n log n)). Returns the number marked.
+long mark_moved_pairs(std::vector<Step>& steps);
+
+}  // namespace matching
