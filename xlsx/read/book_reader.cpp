@@ -1,0 +1,12 @@
+#include "xlsx/read/book_reader.h"
+
+#include "xlsx/read/reader.h"
+
+namespace xlsx {
+
+Workbook read_book(const std::filesystem::path& path, const CsvOptions& csv) {
+  if (is_delimited_text_path(path)) return read_csv_workbook(path, csv);
+  return read_workbook(path);
+}
+
+}  // namespace xlsx

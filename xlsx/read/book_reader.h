@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+
+#include "xlsx/model/workbook.h"
+#include "xlsx/read/csv_reader.h"
+
+namespace xlsx {
+
+// Opens an input book by its kind: a delimited text file (.csv, .tsv) with `csv`, anything else
+// as an .xlsx workbook with values only. Throws Error as those readers do.
+Workbook read_book(const std::filesystem::path& path, const CsvOptions& csv = {});
+
+}  // namespace xlsx
