@@ -110,7 +110,7 @@ int command_line_main(int argc, char** argv) {
       if (first->count() == 0) throw CLI::RequiredError(first->get_name());
       if (second->count() == 0) throw CLI::RequiredError(second->get_name());
     }
-    check_terminal_options(terminal, script);
+    check_terminal_options(app, terminal, script);
   } catch (const CLI::ParseError& e) {
     return parse_error_status(app, e);  // usage, help or version; nothing is logged
   }

@@ -7,14 +7,17 @@
 namespace app {
 
 void add_terminal_options(CLI::App& app, TerminalOptions& options) {
-  app.add_flag("--summary{screen}", options.summary,
+  // A flag, so that it never takes the next argument (the book's path) for its value.
+  app.add_flag("--summary", options.summary,
                "Print a summary on standard output: the counts and the first flagged rows of "
                "each pair (--summary=all: every flagged row)")
-      ->check(CLI::IsMember({"screen", "all"}))
-      ->option_text("[=all]");
+      ->check(CLI::Validator(
+          [](const std::string& value) {
+            return value == "true" || value == "all" ? std::string() : "'" + value + "' is not all";
+          },
+          ""));
   app.add_flag("--no-report", options.no_report,
-               "Compare and summarise (--summary, --json, --exit-code) without writing a report")
-      ->excludes(app.get_option("--output"));
+               "Compare and summarise (--summary, --json, --exit-code) without writing a report");
   app.add_option("--label-left", options.label_left,
                  "Name the left workbook TEXT in the report and the summaries instead of its path")
       ->option_text("TEXT");
@@ -47,7 +50,11 @@ void add_csv_options(CLI::App& app, xlsx::CsvOptions& options) {
       });
 }
 
-void check_terminal_options(const TerminalOptions& options, const ScriptOptions& script) {
+void check_terminal_options(const CLI::App& app, const TerminalOptions& options,
+                            const ScriptOptions& script) {
+  if (options.no_report && app.get_option("--output")->count() > 0) {
+    throw CLI::ValidationError("--no-report", "there is no report to write to --output");
+  }
   if (!options.summary.empty() && script.json == "-") {
     throw CLI::ValidationError("--summary", "cannot share standard output with --json -");
   }

@@ -12,7 +12,7 @@ namespace app {
 
 // The command line's options for a person at a terminal and for git.
 struct TerminalOptions {
-  std::string summary;  // empty for none, "screen" for a screenful per pair, "all"
+  std::string summary;  // empty for none, "true" for a screenful per pair, "all" for everything
   bool no_report = false;
   std::string label_left;
   std::string label_right;
@@ -23,9 +23,10 @@ struct TerminalOptions {
 // option must exist already.
 void add_terminal_options(CLI::App& app, TerminalOptions& options);
 
-// Refuses, as the parser refuses a usage error, what cannot go together: --summary with the JSON
-// summary on standard output too. Throws CLI::ValidationError.
-void check_terminal_options(const TerminalOptions& options, const ScriptOptions& script);
+// Refuses, as the parser refuses a usage error, what cannot go together: --no-report with
+// --output, --summary with the JSON summary on standard output too. Throws CLI::ValidationError.
+void check_terminal_options(const CLI::App& app, const TerminalOptions& options,
+                            const ScriptOptions& script);
 
 // Adds --encoding and --delimiter, for books given as .csv or .tsv files, to `app`.
 void add_csv_options(CLI::App& app, xlsx::CsvOptions& options);
