@@ -30,9 +30,15 @@ std::string lower(std::string text) {
   return text;
 }
 
-// The 1-based line of byte `offset`, for messages.
+// The 1-based line of byte `offset`, for messages: lines end with LF, CRLF or CR.
 long line_of(std::string_view bytes, std::size_t offset) {
-  return 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n');
+  long line = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+      ++line;
+    }
+  }
+  return line;
 }
 
 Error error_at(const std::filesystem::path& name, long line, const std::string& what) {
@@ -182,7 +188,7 @@ Workbook read_csv_from_memory(std::string_view bytes, const std::filesystem::pat
           }
           break;
         }
-        if (q == '\n') ++line;
+        if (q == '\n' || (q == '\r' && (i >= n || text[i] != '\n'))) ++line;
         field += q;
       }
       // Whatever follows the closing quote up to the delimiter belongs to the field.

@@ -93,9 +93,13 @@ TEST(CsvReader, ErrorsNameTheLine) {
        "", "data.csv: line 2: bytes that are not UTF-8"},
       {"not UTF-8 when named", "ok\n\xC3\x28\n", "utf-8",
        "data.csv: line 2: bytes that are not utf-8"},
+      {"CR line ends", "a\rb\r\"c\rd\re\xFF\r", "cp932",
+       "data.csv: line 5: bytes that are not cp932"},
       {"unknown encoding", "a\n", "klingon", "data.csv: unknown encoding klingon"},
       {"a quoted field that never ends", "a\n\"b\nc\n", "",
        "data.csv: line 2: a quoted field that never ends"},
+      {"a record after a quoted line break", "\"a\r\nb\"\r\n\"c\n", "",
+       "data.csv: line 3: a quoted field that never ends"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
