@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 constexpr int rows = 100000;
 
 const bench::ForeignWorkbook& book() {
-  static const bench::ForeignWorkbook b =
-      bench::write_foreign_workbook(fs::temp_directory_path() / "velmora_terminal_bench.xlsx", rows);
+  static const bench::ForeignWorkbook b = bench::write_foreign_workbook(
+      fs::temp_directory_path() / "velmora_terminal_bench.xlsx", rows);
   return b;
 }
 
