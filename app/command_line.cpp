@@ -14,6 +14,8 @@
 
 #include "app/default_output_path.h"
 #include "app/script_output.h"
+#include "app/terminal_options.h"
+#include "app/terminal_summary.h"
 #include "job/run.h"
 #include "job/run_log.h"
 #include "matching/compare_options.h"
@@ -76,6 +78,9 @@ std::string key_columns_error(const std::string& text) {
 }  // namespace
 
 int command_line_main(int argc, char** argv) {
+  // `velmora --text BOOK`, git's textconv filter, is a command of its own.
+  if (const std::optional<int> status = book_text_command(argc, argv)) return *status;
+
   CLI::App app{std::string(report::toolname) + " <path> <sheet name(1st)> <sheet name(2nd)>"};
   std::string path;
   std::string sname1;
@@ -121,6 +126,10 @@ int command_line_main(int argc, char** argv) {
       ->check(CLI::Validator(key_columns_error, ""));
   ScriptOptions script;
   add_script_options(app, script);
+  TerminalOptions terminal;
+  add_terminal_options(app, terminal);
+  xlsx::CsvOptions csv;
+  add_csv_options(app, csv);
   try {
     app.name(argv[0]);  // the usage line names the program as it was started
     app.parse(arguments_last_first(app, argc, argv));
@@ -129,6 +138,7 @@ int command_line_main(int argc, char** argv) {
       if (first->count() == 0) throw CLI::RequiredError(first->get_name());
       if (second->count() == 0) throw CLI::RequiredError(second->get_name());
     }
+    check_terminal_options(app, terminal, script);
   } catch (const CLI::ParseError& e) {
     return parse_error_status(app, e);  // usage, help or version; nothing is logged
   }
@@ -144,7 +154,9 @@ int command_line_main(int argc, char** argv) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::string sname = output.empty() ? default_output_path(path, local, threshold) : output;
+  const std::string sname = terminal.no_report ? std::string()
+                            : output.empty()   ? default_output_path(path, local, threshold)
+                                               : output;
 
   try {
     job::RunRequest request;
@@ -159,10 +171,19 @@ int command_line_main(int argc, char** argv) {
     if (!options.key_text.empty())
       options.key_columns = matching::parse_key_columns(options.key_text);
     request.options = options;
+    apply_terminal_options(terminal, request);
+    request.csv = csv;
     job::RunMemory memory;
+    const report::CellListing cells =
+        terminal.summary.empty() ? out->cells() : report::CellListing::differing;
+    const job::RunResult result = job::run_comparison(request, memory, out->progress(), cells);
     // An error text is a failed run: it is shown and turned into a failure status.
-    return out->finish(job::run_comparison(request, memory, out->progress(), out->cells()),
-                       {threshold, diffcols, options});
+    const int status = out->finish(result, {threshold, diffcols, options});
+    if (!terminal.summary.empty() && !result.failed()) {
+      std::cout << terminal_summary(result, standard_output_layout(terminal.summary == "all"));
+      std::cout.flush();
+    }
+    return status;
   } catch (const std::exception& e) {
     // One line, whatever the message holds, so the diagnostic stays readable in a shell.
     std::string what = e.what();

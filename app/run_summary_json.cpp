@@ -102,7 +102,8 @@ std::string text_of(const Json& j) {
 std::string run_summary_json(const job::RunResult& result, const RunSettings& settings) {
   if (result.failed()) return error_summary_json(result.text);
   Json j = head();
-  j["report"] = result.text;
+  // A run without a report (--no-report) has no path to give.
+  j["report"] = result.text.empty() ? Json(nullptr) : Json(result.text);
   j["threshold"] = settings.threshold;
   j["target_columns"] = settings.target_columns;
   // Header rows and keys.

@@ -17,6 +17,7 @@
 #include "report/report_workbook.h"
 #include "report/summary_sheet.h"
 #include "report/table_rows.h"
+#include "xlsx/read/book_reader.h"
 #include "xlsx/read/reader.h"
 
 namespace job {
@@ -67,7 +68,8 @@ struct BooksRead {
   std::string reason;  // the reader's reason for the error
 };
 
-BooksRead read_books(const std::string& fname, const std::string& right_book) {
+BooksRead read_books(const std::string& fname, const std::string& right_book,
+                     const xlsx::CsvOptions& csv) {
   BooksRead books;
   // One budget for the cell text of both books: a run holds no more for reading a book twice.
   xlsx::ReadLimits limits;
@@ -78,14 +80,14 @@ BooksRead read_books(const std::string& fname, const std::string& right_book) {
     if (!right_book.empty()) {
       right_reader = std::jthread([&] {
         try {
-          books.right = xlsx::read_workbook(right_book, limits);
+          books.right = xlsx::read_book(right_book, csv, limits);
         } catch (...) {
           right_failure = std::current_exception();
         }
       });
     }
     try {
-      books.left = xlsx::read_workbook(fname, limits);
+      books.left = xlsx::read_book(fname, csv, limits);
     } catch (...) {
       left_failure = std::current_exception();
     }
@@ -101,6 +103,16 @@ BooksRead read_books(const std::string& fname, const std::string& right_book) {
   }
   if (!right_book.empty()) report::match_right_book_colors(books.left, books.right);
   return books;
+}
+
+// Freeing the input books' millions of cells one by one takes a noticeable while: a thread of
+// its own does it, so the caller has its result at once, and a process that ends first leaves the
+// memory to the system. The report goes first: its detail rows read the books.
+void free_elsewhere(xlsx::Workbook report, BooksRead books) {
+  std::thread([report = std::move(report), inputs = std::move(books)]() mutable {
+    report = xlsx::Workbook();
+    inputs = BooksRead{};
+  }).detach();
 }
 
 // The run itself: returns the result text, adds one summary per compared pair to `summaries` and
@@ -148,8 +160,9 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
        compare_option_arguments(request.options));
 
   // Before anything is read: no input book is ever overwritten, and a device or a pipe is never
-  // replaced by a file.
-  switch (check_output_path(sname, {fname, request.right_book})) {
+  // replaced by a file. A run without a report writes nothing.
+  switch (request.no_report ? OutputPathProblem::none
+                            : check_output_path(sname, {fname, request.right_book})) {
     case OutputPathProblem::is_input:
       dlog("e, 出力先（" + sname + "）が入力ファイルと同じです");
       return "e: 出力先が入力ファイルと同じです";
@@ -163,10 +176,16 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   set_columns(memory.columns, request.colsstr);
   const matching::TargetColumns& columns = memory.columns;
 
-  // Where the report names the workbook, it names both books of a two-book run.
-  const std::string book_label = two_books ? "(L) " + fname + "  (R) " + request.right_book : fname;
+  // Where the report names the workbook, it names both books of a two-book run, by their labels
+  // when the caller gives them.
+  const std::string left_name = request.label_left.empty() ? fname : request.label_left;
+  const std::string right_name = !request.label_right.empty() ? request.label_right
+                                 : two_books                  ? request.right_book
+                                                              : fname;
+  const std::string book_label =
+      two_books || left_name != right_name ? "(L) " + left_name + "  (R) " + right_name : left_name;
 
-  BooksRead books = read_books(fname, request.right_book);
+  BooksRead books = read_books(fname, request.right_book, request.csv);
   if (!books.error.empty()) {
     open_failure = books.reason;
     return books.error;
@@ -232,8 +251,8 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
       return std::string("e: ") + e.what();
     }
     report::PairSummary& summary = *built;
-    summary.left = {fname, pair.left->title()};
-    summary.right = {two_books ? request.right_book : fname, pair.right->title()};
+    summary.left = {left_name, pair.left->title()};
+    summary.right = {right_name, pair.right->title()};
     rows.push_back({title, pair.left->title(), pair.right->title(),
                     report::new_sheet_results(summary.flagged)});
   }
@@ -248,6 +267,13 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
 
   // The detail rows are made from the input books while the report is saved.
   pairs.clear();
+  if (request.no_report) {
+    // Everything the summaries say is known; only the rows would remain to be made and saved.
+    dlog("-, no report written");
+    free_elsewhere(twb.release(), std::move(books));
+    report_progress(progress, 1.0);
+    return "";
+  }
   try {
     xlsx::WriteProgress write_progress;
     if (progress) {
@@ -261,14 +287,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     return "e: 指定されたファイルに保存できませんでした";
   }
   dlog("-, " + sname + " に保存しました");
-  // Freeing the input books' millions of cells one by one takes a noticeable while after the
-  // save: a thread of its own does it, so the caller has its result at once, and a process that
-  // ends first leaves the memory to the system. The report goes first: its detail rows read the
-  // books.
-  std::thread([report = twb.release(), inputs = std::move(books)]() mutable {
-    report = xlsx::Workbook();
-    inputs = BooksRead{};
-  }).detach();
+  free_elsewhere(twb.release(), std::move(books));
   report_progress(progress, 1.0);
   return sname;
 }

@@ -8,6 +8,7 @@
 #include "matching/compare_options.h"
 #include "matching/target_columns.h"
 #include "report/pair_summary.h"
+#include "xlsx/read/csv_reader.h"
 
 namespace job {
 
@@ -34,6 +35,15 @@ struct RunRequest {
   double threshold = 0.1;
   std::string colsstr;
   matching::CompareOptions options = {};
+
+  // Front ends for scripts and git. With `no_report` the comparison is made and summarised but no
+  // report is built or saved, and `sname` is unused. The labels name the books in the report and
+  // the summaries instead of their paths (a difftool's temporary files); empty for the paths.
+  bool no_report = false;
+  std::string label_left;
+  std::string label_right;
+  // How a book given as a .csv or .tsv file is read.
+  xlsx::CsvOptions csv;
 };
 
 // The error text of a run with all_sheets whose two books share no worksheet title.
@@ -50,7 +60,8 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
 // What one run came to: its result text, and for a saved report the summary of each compared
 // sheet pair, in the order the report holds them.
 struct RunResult {
-  std::string text;                        // the output path, or an error text beginning "e: "
+  // The output path, or an error text beginning "e: "; empty for a run that writes no report.
+  std::string text;
   std::vector<report::PairSummary> pairs;  // empty unless the report was saved
   // Why an input workbook could not be opened, in the reader's words on one line (encrypted, not
   // a zip package, a corrupt part and its line); empty when the books opened.

@@ -1,0 +1,93 @@
+// Whole program runs on the workbook of bench/foreign_workbook.h, 100 000 rows by 20 columns per
+// side. NoReportAgainstFullRun runs `--no-report --json FILE` and a full run with `--json FILE`
+// in turn and reports the medians and the median ratio (goal: at most 0.5x). BookText times
+// `velmora --text` of the same book into /dev/null.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/foreign_workbook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int rows = 100000;
+
+const bench::ForeignWorkbook& book() {
+  static const bench::ForeignWorkbook b = bench::write_foreign_workbook(
+      fs::temp_directory_path() / "velmora_terminal_bench.xlsx", rows);
+  return b;
+}
+
+// Seconds of one run of the program with `args`, standard output to /dev/null; -1 when it failed.
+double run_seconds(const std::vector<std::string>& args) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    std::vector<char*> argv = {const_cast<char*>(VELMORA_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(VELMORA_PROGRAM, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_NoReportAgainstFullRun(benchmark::State& state) {
+  const std::string input = book().path.string();
+  const fs::path tmp = fs::temp_directory_path();
+  const std::string report = (tmp / "velmora_terminal_bench_report.xlsx").string();
+  const std::string json = (tmp / "velmora_terminal_bench.json").string();
+  std::vector<double> full, quick, ratio;
+  for (auto _ : state) {
+    const double f = run_seconds({input, "L", "R", "-o", report, "--json", json});
+    const double q = run_seconds({input, "L", "R", "--no-report", "--json", json});
+    if (f < 0 || q < 0) state.SkipWithError("velmora failed");
+    full.push_back(f);
+    quick.push_back(q);
+    ratio.push_back(q / f);
+    state.SetIterationTime(q);
+  }
+  state.counters["full_s"] = median(full);
+  state.counters["no_report_s"] = median(quick);
+  state.counters["x_full"] = median(ratio);
+  fs::remove(report);
+  fs::remove(json);
+}
+BENCHMARK(BM_NoReportAgainstFullRun)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+void BM_BookText(benchmark::State& state) {
+  const std::string input = book().path.string();
+  std::vector<double> text;
+  for (auto _ : state) {
+    const double t = run_seconds({"--text", input});
+    if (t < 0) state.SkipWithError("velmora --text failed");
+    text.push_back(t);
+    state.SetIterationTime(t);
+  }
+  state.counters["text_s"] = median(text);
+  state.counters["rows_per_s"] = 2.0 * rows / median(text);
+}
+BENCHMARK(BM_BookText)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+}  // namespace
+BENCHMARK_MAIN();
