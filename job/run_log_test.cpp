@@ -182,6 +182,9 @@ TEST_F(RunLogTest, ControlCharactersAreWrittenEscapedSoOneEventStaysOneLine) {
       {"carriage return and tab", "-, a\rb\tc", "-, a\\rb\\tc"},
       {"escape, delete and NUL", std::string("-, \x1b[31m\x7f") + '\0' + "z",
        "-, \\x1b[31m\\x7f\\x00z"},
+      {"Latin-1 file name: the byte escaped, the line kept", "e, caf\xe9.xlsx, 表",
+       "e, caf\\xe9.xlsx, 表"},
+      {"a cut character and an overlong form", "-, \xe8\xa1 \xc0\xaf", "-, \\xe8\\xa1 \\xc0\\xaf"},
       {"no control character: unchanged", "-, a, b \\n ⇒ c", "-, a, b \\n ⇒ c"},
   };
   for (const Case& c : cases) {
