@@ -73,7 +73,7 @@ std::string escape_log_message(std::string_view message) {
     if (c >= 0xDC80 && c <= 0xDCFF) {
       // A byte that is not part of well-formed UTF-8 (a Latin-1 file name, say): the log stays
       // valid UTF-8 and the byte stays readable.
-      put_hex(static_cast<unsigned char>(c - 0xDC80));
+      put_hex(static_cast<unsigned char>(c - 0xDC00));
     } else if (c >= 0x20 && c != 0x7F) {
       out.append(message.substr(start, pos - start));
     } else if (c == '\n') {

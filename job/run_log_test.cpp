@@ -153,9 +153,16 @@ TEST_F(RunLogTest, LineThatCannotBeWrittenIsLostUncounted) {
   EXPECT_EQ(read_lines(log()).size(), 1u);
 }
 
-TEST_F(RunLogTest, MessageNotValidTextIsLost) {
+// A message that is not valid UTF-8 is kept, its stray byte escaped: the log itself stays text
+// that the next process can count.
+TEST_F(RunLogTest, MessageNotValidTextIsWrittenEscaped) {
   job::dlog("-, \xc3(");
-  EXPECT_FALSE(fs::exists(log()));
+  const auto lines = read_lines(log());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(", -, \\xc3(")) << lines[0];
+  job::dlog("-, next");
+  EXPECT_EQ(read_lines(log()).size(), 2u);
+  EXPECT_FALSE(fs::exists(old_log()));
 }
 
 TEST_F(RunLogTest, NoUsableTemporaryDirectoryIsSilent) {

@@ -21,7 +21,8 @@ std::size_t bucket_of(const char32_t* gram) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 __attribute__((target_clones("popcnt", "default")))
 #endif
-std::size_t shared_buckets(const std::uint64_t* x, const std::uint64_t* y) {
+std::size_t
+shared_buckets(const std::uint64_t* x, const std::uint64_t* y) {
   std::size_t shared = 0;
   for (std::size_t w = 0; w < gram_bits / 64; ++w) {
     shared += static_cast<std::size_t>(__builtin_popcountll(x[w] & y[w]));
@@ -39,7 +40,8 @@ void sign_grams(const char32_t* t, std::size_t n, GramSignature& out) {
     out.bits[bucket / 64] |= std::uint64_t{1} << (bucket % 64);
   }
   out.filled = 0;
-  for (const std::uint64_t word : out.bits) out.filled += static_cast<std::size_t>(std::popcount(word));
+  for (const std::uint64_t word : out.bits)
+    out.filled += static_cast<std::size_t>(std::popcount(word));
 }
 
 std::size_t seed_positions(const char32_t* sorted_b, std::size_t n) {

@@ -35,8 +35,8 @@ TEST(GramBound, NeverBelowTheMatchedCount) {
     }
     return t;
   };
-  const std::u32string alphabets[] = {U"ab", U"abc", U"0123456789,", U"0123456789.-x", U"a",
-                                      U"東京都大阪0123"};
+  const std::u32string alphabets[] = {U"ab", U"abc",           U"0123456789,", U"0123456789.-x",
+                                      U"a",  U"東京都大阪0123"};
   RatioEngine engine;
   std::size_t tight = 0;
   for (int round = 0; round < 4000; ++round) {

@@ -488,10 +488,14 @@ TEST_F(DetailSheetTest, FrozenStyleMemoNeverGrowsTheStyleTable) {
   xlsx::Style unmet;
   unmet.font.italic = true;
   const std::uint32_t id = report.styles().intern(unmet);
+  xlsx::Style struck = unmet;
+  struck.font.strike = true;
+  xlsx::StyleTable source;
+  const std::uint32_t source_id = source.intern(struck);
   memo.freeze();
   const std::size_t before = report.styles().size();
-  EXPECT_THROW(memo.marked_changed(id), std::logic_error);
-  EXPECT_THROW(memo.copied(id, src.styles(), ws1.cell(1, 2).style), std::logic_error);
+  EXPECT_THROW(memo.aligned_left_top(id), std::logic_error);
+  EXPECT_THROW(memo.copied(0, source, source_id), std::logic_error);
   EXPECT_EQ(report.styles().size(), before);
 }
 
