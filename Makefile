@@ -4,9 +4,22 @@ JOBS ?= $(shell nproc)
 # Where `make install` puts the program; DESTDIR, when set, is prepended to every installed path.
 PREFIX ?= /usr/local
 
+# SAN=1: AddressSanitizer and UndefinedBehaviorSanitizer. SAN=thread: ThreadSanitizer, built by
+# Clang so that the lock annotations are checked too, over the tests that run threads.
 ifeq ($(SAN),1)
 BUILD := build-san
 CMAKE_FLAGS := -DVELMORA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else ifeq ($(SAN),thread)
+BUILD := build-tsan
+CMAKE_FLAGS := -DVELMORA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++-16
+# The tests that run threads: the reader on sheets read side by side, the writer's row stream and
+# task pool, the detail rows made on two threads, the run (two books at once, the failure table),
+# the run log and progress line, and the window's run on its worker.
+THREAD_TESTS := ^(ReaderTextBudget|WriterRowStream|Save|OrderedBlocks|DetailSheetTest|RunTest|RunLogTest|ProgressLineTest|TwoBooks|CommandLine|WindowRun|WindowSession)\.
+CTEST_FLAGS := -R '$(THREAD_TESTS)'
+export TSAN_OPTIONS := halt_on_error=1 second_deadlock_stack=1 \
+  suppressions=$(CURDIR)/tests/tsan_suppressions.txt
 else
 BUILD := build
 CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -24,7 +37,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) $(CTEST_FLAGS)
 
 demo: build
 	./scripts/demo.sh $(BUILD)
@@ -61,4 +74,4 @@ format-check: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 clean:
-	rm -rf build build-san build-bench build-fuzz
+	rm -rf build build-san build-tsan build-bench build-fuzz

@@ -24,7 +24,7 @@ void ProgressLine::update(double fraction) {
   if (!enabled_) return;
   const int percent =
       std::isfinite(fraction) ? static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100) : 0;
-  const std::lock_guard lock(mutex_);
+  const xlsx::MutexLock lock(mutex_);
   if (percent == shown_percent_) return;
   char text[64];
   const int n =
@@ -38,7 +38,7 @@ void ProgressLine::update(double fraction) {
 
 void ProgressLine::erase() {
   if (!enabled_) return;
-  const std::lock_guard lock(mutex_);
+  const xlsx::MutexLock lock(mutex_);
   if (shown_width_ == 0) return;
   // Blanks rather than a terminal control sequence: any terminal understands them.
   put("\r" + std::string(shown_width_, ' ') + "\r");

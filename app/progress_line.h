@@ -1,9 +1,9 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 
 #include "job/run.h"
+#include "xlsx/model/thread_annotations.h"
 
 namespace app {
 
@@ -26,13 +26,14 @@ class ProgressLine {
   void erase();
 
  private:
-  void put(const std::string& text);
+  // One writer at a time, so two updates never interleave their bytes.
+  void put(const std::string& text) REQUIRES(mutex_);
 
   bool enabled_;
   int fd_;
-  std::mutex mutex_;
-  int shown_percent_ = -1;
-  std::size_t shown_width_ = 0;
+  xlsx::Mutex mutex_;
+  int shown_percent_ GUARDED_BY(mutex_) = -1;
+  std::size_t shown_width_ GUARDED_BY(mutex_) = 0;
 };
 
 // Whether standard error is a terminal, the one place where the indicator is wanted.

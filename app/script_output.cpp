@@ -65,8 +65,10 @@ int ScriptOutput::finish(const job::RunResult& result, const RunSettings& settin
   progress_line_.erase();
   if (result.failed()) {
     std::cerr << result.text << '\n';
-    // A workbook that did not open: the reader's reason on a line of its own.
+    // A workbook that did not open or a report that could not be saved: the reason on a line of
+    // its own.
     if (!result.open_failure.empty()) std::cerr << result.open_failure << '\n';
+    if (!result.save_failure.empty()) std::cerr << result.save_failure << '\n';
   }
   const bool written = write_json(run_summary_json(result, settings));
   if (result.failed() || !written) return trouble_status(options_);

@@ -12,6 +12,8 @@
 //   W5 recalculated figures: 1 000 and 5 000 rows a side of 30 columns of 8-digit numbers, each
 //      right value the left one plus a little, threshold 0.1; every digit is popular in these
 //      240-character texts, so no pair matches a character
+//   W6 long similar-looking rows: 750 and 1 500 rows of 30 figures against rows of 210, none
+//      similar at threshold 0.1 (timed for growth only, before the table)
 // The plain loop (alg() called step by step) runs once on each for scale. Before the table, W5
 // is timed at both sizes side by side and the growth printed: linear growth is 5x, the plain
 // search's 25x.
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -246,6 +249,47 @@ void long_digit_rows_growth() {
       s[2] * 1e3, l[2] * 1e3, l[2] / s[2]);
 }
 
+// Rows of a sheet whose left rows hold 30 figures and right rows 210 (texts of about 260 and
+// 1 850 characters made of the digits and the point), a rare letter here and there, and no right
+// row similar to any left row at threshold 0.1.
+std::pair<Rows, Rows> long_similar_looking_rows(int rows) {
+  std::mt19937 rng(7);
+  auto row = [&](int cells) {
+    std::string t;
+    for (int c = 0; c < cells; ++c) {
+      t += std::to_string(rng() % 1000000) + "." + std::to_string(rng() % 100);
+      if (rng() % 61 == 0) t += "ABCDEFGH"[rng() % 8];
+    }
+    return t;
+  };
+  Rows l1, l2;
+  for (int r = 0; r < rows; ++r) l1.push_back(row(30));
+  for (int r = 0; r < rows; ++r) l2.push_back(row(210));
+  return {l1, l2};
+}
+
+// The long similar-looking rows at 750 and 1 500 rows, in turn, five times: the medians and
+// their ratio. Processor time, so that other work on the machine does not count.
+void long_similar_rows_growth() {
+  const auto [s1, s2] = long_similar_looking_rows(750);
+  const auto [l1, l2] = long_similar_looking_rows(1500);
+  auto seconds = [](const Rows& a, const Rows& b) {
+    const std::clock_t start = std::clock();
+    benchmark::DoNotOptimize(matching::align(a, b, 0.1));
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  };
+  std::vector<double> s, l;
+  for (int k = 0; k < 5; ++k) {
+    s.push_back(seconds(s1, s2));
+    l.push_back(seconds(l1, l2));
+  }
+  std::sort(s.begin(), s.end());
+  std::sort(l.begin(), l.end());
+  std::printf(
+      "long similar-looking rows: 750 rows %.3f ms, 1 500 rows %.3f ms, ratio %.1f (goal <= 2.5)\n",
+      s[2] * 1e3, l[2] * 1e3, l[2] / s[2]);
+}
+
 std::string hex(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
@@ -315,6 +359,7 @@ void compare_with_difflib() {
 int main(int argc, char** argv) {
   compare_with_difflib();
   long_digit_rows_growth();
+  long_similar_rows_growth();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

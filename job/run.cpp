@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "report/report_workbook.h"
 #include "report/summary_sheet.h"
 #include "report/table_rows.h"
+#include "xlsx/model/error.h"
 #include "xlsx/read/book_reader.h"
 #include "xlsx/read/reader.h"
 
@@ -105,21 +107,31 @@ BooksRead read_books(const std::string& fname, const std::string& right_book,
   return books;
 }
 
-// Freeing the input books' millions of cells one by one takes a noticeable while: a thread of
-// its own does it, so the caller has its result at once, and a process that ends first leaves the
-// memory to the system. The report goes first: its detail rows read the books.
-void free_elsewhere(xlsx::Workbook report, BooksRead books) {
-  std::thread([report = std::move(report), inputs = std::move(books)]() mutable {
-    report = xlsx::Workbook();
-    inputs = BooksRead{};
-  }).detach();
+// What a saved run leaves to free: the report is destroyed before the books its detail rows read
+// (members go in reverse order).
+struct Leftovers {
+  BooksRead books;
+  xlsx::Workbook report;
+};
+
+// Freeing the input books' millions of cells one by one takes a noticeable while after the save:
+// a thread of its own does it, so the caller has its result at once, and a process that ends
+// first leaves the memory to the system. A thread that cannot start frees them here, before the
+// caller hears of the saved report; the report is saved either way.
+void free_in_background(std::unique_ptr<Leftovers> leftovers) {
+  try {
+    std::thread([leftovers = std::move(leftovers)]() mutable { leftovers.reset(); }).detach();
+  } catch (const std::system_error&) {
+    // The closure that held the leftovers is gone with the thread that never started.
+  }
 }
 
-// The run itself: returns the result text, adds one summary per compared pair to `summaries` and
-// sets `open_failure` to the reader's reason when a workbook does not open.
+// The run itself: returns the result text, adds one summary per compared pair to `summaries`,
+// sets `open_failure` to the reader's reason when a workbook does not open and `save_failure` to
+// the writer's when the report cannot be saved.
 std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
                 report::CellListing cells, std::vector<report::PairSummary>& summaries,
-                std::string& open_failure);
+                std::string& open_failure, std::string& save_failure);
 
 }  // namespace
 
@@ -130,7 +142,8 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
 RunResult run_comparison(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
                          report::CellListing cells) {
   RunResult result;
-  result.text = run(request, memory, progress, cells, result.pairs, result.open_failure);
+  result.text =
+      run(request, memory, progress, cells, result.pairs, result.open_failure, result.save_failure);
   if (result.failed()) result.pairs.clear();  // the pairs of a report that was never saved
   return result;
 }
@@ -139,7 +152,7 @@ namespace {
 
 std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
                 report::CellListing cells, std::vector<report::PairSummary>& summaries,
-                std::string& open_failure) {
+                std::string& open_failure, std::string& save_failure) {
   const std::string& sname = request.sname;
   const std::string& fname = request.fname;
   const std::string& sname1 = request.sname1;
@@ -185,6 +198,8 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   const std::string book_label =
       two_books || left_name != right_name ? "(L) " + left_name + "  (R) " + right_name : left_name;
 
+  // Declared before the report, whose detail rows refer to its sheets: on every way out the report
+  // is destroyed first.
   BooksRead books = read_books(fname, request.right_book, request.csv);
   if (!books.error.empty()) {
     open_failure = books.reason;
@@ -270,7 +285,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   if (request.no_report) {
     // Everything the summaries say is known; only the rows would remain to be made and saved.
     dlog("-, no report written");
-    free_elsewhere(twb.release(), std::move(books));
+    free_in_background(std::make_unique<Leftovers>(std::move(books), twb.release()));
     report_progress(progress, 1.0);
     return "";
   }
@@ -282,12 +297,17 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
       };
     }
     twb.save(sname, write_progress);
-  } catch (...) {
+  } catch (const xlsx::SaveError&) {
+    // Only the file system's refusal is a failed save. Anything else that comes out of the save
+    // (out of memory, a limit, an internal error while the detail rows were made) goes on to the
+    // caller as the run's own failure, its reason intact.
+    save_failure = current_failure_reason();
     dlog("e, 指定されたファイル（" + sname + "）に保存できませんでした");
+    dlog("e, " + save_failure);
     return "e: 指定されたファイルに保存できませんでした";
   }
   dlog("-, " + sname + " に保存しました");
-  free_elsewhere(twb.release(), std::move(books));
+  free_in_background(std::make_unique<Leftovers>(std::move(books), twb.release()));
   report_progress(progress, 1.0);
   return sname;
 }

@@ -52,9 +52,10 @@ inline constexpr std::string_view no_common_sheet_error = "e: 共通のシート
 // `velmora`: builds the report and saves it to request.sname. Returns the output path on success,
 // or an error text beginning with "e: ". A key column beyond a compared sheet's last column is
 // such an error: "e: " and the message that names both sheets, the column and their widths.
-// Failures other than the guarded ones (target columns, key columns, opening, saving) propagate
-// as exceptions. `memory` holds what the front end's earlier
-// runs left and receives what this run leaves.
+// Failures other than the guarded ones (target columns, key columns, opening, the file system
+// refusing the save) propagate as exceptions, also when they happen during the save (the detail
+// rows are made while the report is written). `memory` holds what the front end's earlier runs
+// left and receives what this run leaves.
 std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgress& progress = {});
 
 // What one run came to: its result text, and for a saved report the summary of each compared
@@ -66,6 +67,9 @@ struct RunResult {
   // Why an input workbook could not be opened, in the reader's words on one line (encrypted, not
   // a zip package, a corrupt part and its line); empty when the books opened.
   std::string open_failure = {};
+  // Why the report could not be saved, in the writer's words on one line (the folder does not
+  // exist, no permission, the disk is full); empty unless the save failed.
+  std::string save_failure = {};
 
   bool failed() const { return text.starts_with("e: "); }
   // Whether any detail row of the report is flagged "x".

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <system_error>
 
 #include "job/log_file.h"
+#include "xlsx/model/thread_annotations.h"
 #include "xlsx/model/utf8.h"
 
 namespace job {
@@ -20,11 +20,12 @@ constexpr long lmax = 1000;
 // The run log's state for the life of the process: the two paths, found once, and what this
 // process last saw of the current log.
 struct RunLogState {
-  std::mutex mutex;
-  bool looked_up = false;
-  std::string lfname1;  // empty: no usable temporary directory, every line is lost
-  std::string lfname2;
-  LogSnapshot seen;
+  xlsx::Mutex mutex;
+  bool looked_up GUARDED_BY(mutex) = false;
+  // empty: no usable temporary directory, every line is lost
+  std::string lfname1 GUARDED_BY(mutex);
+  std::string lfname2 GUARDED_BY(mutex);
+  LogSnapshot seen GUARDED_BY(mutex);
 };
 
 RunLogState& run_log_state() {
@@ -32,7 +33,7 @@ RunLogState& run_log_state() {
   return state;
 }
 
-void look_up_paths(RunLogState& state) {
+void look_up_paths(RunLogState& state) REQUIRES(state.mutex) {
   state.looked_up = true;
   std::error_code ec;
   const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
@@ -61,10 +62,20 @@ std::string format_line(std::string_view message, const std::source_location& wh
 std::string escape_log_message(std::string_view message) {
   std::string out;
   out.reserve(message.size());
-  for (const char c : message) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      out.push_back(c);
+  auto put_hex = [&out](unsigned char byte) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+    out += hex;
+  };
+  for (std::size_t pos = 0; pos < message.size();) {
+    const std::size_t start = pos;
+    const char32_t c = xlsx::next_code_point(message, pos);
+    if (c >= 0xDC80 && c <= 0xDCFF) {
+      // A byte that is not part of well-formed UTF-8 (a Latin-1 file name, say): the log stays
+      // valid UTF-8 and the byte stays readable.
+      put_hex(static_cast<unsigned char>(c - 0xDC00));
+    } else if (c >= 0x20 && c != 0x7F) {
+      out.append(message.substr(start, pos - start));
     } else if (c == '\n') {
       out += "\\n";
     } else if (c == '\r') {
@@ -72,9 +83,7 @@ std::string escape_log_message(std::string_view message) {
     } else if (c == '\t') {
       out += "\\t";
     } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out += hex;
+      put_hex(static_cast<unsigned char>(c));
     }
   }
   return out;
@@ -82,11 +91,9 @@ std::string escape_log_message(std::string_view message) {
 
 void dlog(std::string_view message, std::source_location where) {
   try {
-    // A message the log's encoding cannot hold is lost like any other line that cannot be written.
-    if (!xlsx::is_valid_utf8(message)) return;
     const std::string line = format_line(message, where);
     RunLogState& state = run_log_state();
-    const std::lock_guard<std::mutex> hold(state.mutex);
+    const xlsx::MutexLock hold(state.mutex);
     if (!state.looked_up) look_up_paths(state);
     if (state.lfname1.empty()) return;
     append_log_line(state.lfname1, state.lfname2, line, lmax, state.seen);
@@ -97,7 +104,7 @@ void dlog(std::string_view message, std::source_location where) {
 
 void reset_run_log() {
   RunLogState& state = run_log_state();
-  const std::lock_guard<std::mutex> hold(state.mutex);
+  const xlsx::MutexLock hold(state.mutex);
   state.looked_up = false;
   state.lfname1.clear();
   state.lfname2.clear();

@@ -153,9 +153,16 @@ TEST_F(RunLogTest, LineThatCannotBeWrittenIsLostUncounted) {
   EXPECT_EQ(read_lines(log()).size(), 1u);
 }
 
-TEST_F(RunLogTest, MessageNotValidTextIsLost) {
+// A message that is not valid UTF-8 is kept, its stray byte escaped: the log itself stays text
+// that the next process can count.
+TEST_F(RunLogTest, MessageNotValidTextIsWrittenEscaped) {
   job::dlog("-, \xc3(");
-  EXPECT_FALSE(fs::exists(log()));
+  const auto lines = read_lines(log());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with(", -, \\xc3(")) << lines[0];
+  job::dlog("-, next");
+  EXPECT_EQ(read_lines(log()).size(), 2u);
+  EXPECT_FALSE(fs::exists(old_log()));
 }
 
 TEST_F(RunLogTest, NoUsableTemporaryDirectoryIsSilent) {
@@ -182,6 +189,9 @@ TEST_F(RunLogTest, ControlCharactersAreWrittenEscapedSoOneEventStaysOneLine) {
       {"carriage return and tab", "-, a\rb\tc", "-, a\\rb\\tc"},
       {"escape, delete and NUL", std::string("-, \x1b[31m\x7f") + '\0' + "z",
        "-, \\x1b[31m\\x7f\\x00z"},
+      {"Latin-1 file name: the byte escaped, the line kept", "e, caf\xe9.xlsx, 表",
+       "e, caf\\xe9.xlsx, 表"},
+      {"a cut character and an overlong form", "-, \xe8\xa1 \xc0\xaf", "-, \\xe8\\xa1 \\xc0\\xaf"},
       {"no control character: unchanged", "-, a, b \\n ⇒ c", "-, a, b \\n ⇒ c"},
   };
   for (const Case& c : cases) {

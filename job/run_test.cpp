@@ -147,7 +147,9 @@ TEST_F(RunTest, EachOutcomeReturnsItsTextAndLogsItsSteps) {
        bad_out,
        "e: 指定されたファイルに保存できませんでした",
        {"-, " + book_ + ", A, B, 0.25, " + bad_out, "-, A, find ok", "-, B, find ok", "-, start(A)",
-        "e, 指定されたファイル（" + bad_out + "）に保存できませんでした"},
+        "e, 指定されたファイル（" + bad_out + "）に保存できませんでした",
+        "e, " + bad_out + ": cannot save: the folder " + fs::path(bad_out).parent_path().string() +
+            " does not exist"},
        false},
   };
   for (const auto& c : cases) {
@@ -166,11 +168,16 @@ TEST_F(RunTest, EachOutcomeReturnsItsTextAndLogsItsSteps) {
     const job::RunResult result = job::run_comparison(request, memory);
     EXPECT_EQ(result.text, c.result.empty() ? c.out : c.result);
     EXPECT_EQ(log_messages(dir_), c.log);
-    // The reader's reason reaches the caller as it reaches the log.
+    // The reader's and the writer's reasons reach the caller as they reach the log.
     if (c.result == "e: 指定されたファイルを開けませんでした") {
       EXPECT_EQ("e, " + result.open_failure, c.log.back());
     } else {
       EXPECT_EQ(result.open_failure, "");
+    }
+    if (c.result == "e: 指定されたファイルに保存できませんでした") {
+      EXPECT_EQ("e, " + result.save_failure, c.log.back());
+    } else {
+      EXPECT_EQ(result.save_failure, "");
     }
     EXPECT_EQ(fs::exists(c.out), c.saved);
     // Only a run that builds the detail sheet and the summary table takes table numbers.

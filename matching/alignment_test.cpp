@@ -330,6 +330,48 @@ TEST(Alignment, FastMatchesPlainLoopOnRowsOfPopularCharacters) {
   }
 }
 
+// Long rows made of the same few characters, left rows of 45 figures against right rows of 210,
+// with a rare letter here and there: the q-gram bound turns most pairs away before their ratio.
+// Some right rows are a left row with figures added, some repeat one, so that pairs do reach the
+// threshold; the steps and flags stay those of the plain loop.
+TEST(Alignment, FastMatchesPlainLoopOnLongSimilarLookingRows) {
+  std::mt19937 rng(1500);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto figures = [&](int count) {
+    std::string t;
+    for (int c = 0; c < count; ++c) {
+      t += std::to_string(pick(0, 9999));
+      if (pick(0, 40) == 0) t += "ABCDEFGH"[pick(0, 7)];
+    }
+    return t;
+  };
+  const double thresholds[] = {0.1, 0.05, 0.2, 0.02};
+  for (int round = 0; round < 24; ++round) {
+    Rows l1, l2;
+    const int rows = pick(8, 30);
+    for (int r = 0; r < rows; ++r) l1.push_back(figures(45));
+    for (int r = 0; r < rows; ++r) {
+      switch (pick(0, 5)) {
+        case 0:
+          l2.push_back(l1[static_cast<std::size_t>(pick(0, rows - 1))] + figures(30));
+          break;
+        case 1:
+          l2.push_back(l1[static_cast<std::size_t>(pick(0, rows - 1))]);
+          break;
+        default:
+          l2.push_back(figures(210));
+          break;
+      }
+    }
+    const double threshold = thresholds[round % std::size(thresholds)];
+    const NaiveRun naive = naive_align(l1, l2, threshold);
+    std::vector<int> flags;
+    ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
+        << "round " << round << " threshold " << threshold;
+    ASSERT_EQ(flags, naive.flags) << "round " << round;
+  }
+}
+
 TEST(Alignment, StepsConsumeEveryRowOnceInOrder) {
   SheetMaker maker(99);
   for (int round = 0; round < 2000; ++round) {

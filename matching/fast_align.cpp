@@ -10,6 +10,7 @@
 #endif
 
 #include "matching/align_flags.h"
+#include "matching/gram_bound.h"
 #include "matching/ratio_engine.h"
 #include "matching/row_index.h"
 #include "matching/seedless_rows.h"
@@ -22,8 +23,9 @@
 //   and min(2*R1 - 1, 2*R2) from flag 1, and only the first similar pair in visiting order
 //   matters, so ratios are computed in that order until one reaches the threshold;
 // - a ratio is computed only when its upper bounds reach the threshold: the length bound
-//   2*min(m, n) / (m + n), then bucketed character counts, then the characters both texts
-//   share; then, when the texts share no character that can start a block (the popular-character
+//   2*min(m, n) / (m + n), then bucketed character counts, then, for long rows, the q-grams both
+//   texts share and the right row's seeds (gram_bound.h), then the characters both texts share;
+//   then, when the texts share no character that can start a block (the popular-character
 //   rule of the ratio keeps the others from starting one), the ratio is that of their common
 //   prefix;
 // - once the searches have computed as many ratios as there are rows, right rows in which every
@@ -223,6 +225,12 @@ class Aligner {
     if (bound(std::min(m, n)) < threshold_) return false;
     if (x.histogram != nullptr && y.histogram != nullptr &&
         bound(shared_bucket_counts(x.histogram, y.histogram)) < threshold_) {
+      return false;
+    }
+    // Long rows of a few characters share nearly all of them; their q-grams and the right row's
+    // seeds bound the blocks the ratio can find.
+    if (x.grams != nullptr && y.grams != nullptr &&
+        bound(matches_bound(*x.grams, *y.grams, y.seed_positions)) < threshold_) {
       return false;
     }
     if (bound(shared_characters(x.sorted, m, y.sorted, n)) < threshold_) return false;

@@ -115,8 +115,17 @@ RowIndex::Decoded RowIndex::decoded(int side, int row) {
     ++count;
   }
 
+  const GramSignature* grams = nullptr;
+  if (n >= kSignedFrom) {
+    GramSignature& signature = signatures_.emplace_back();
+    sign_grams(cps, n, signature);
+    grams = &signature;
+  }
+  const std::size_t seeded = side == kRight ? seed_positions(sorted, n) : n;
+
   slot_id = static_cast<std::int32_t>(slots_.size());
-  slots_.push_back({cps, sorted, n, histogram_ok ? histogram : nullptr, seeds, seed_count});
+  slots_.push_back(
+      {cps, sorted, n, histogram_ok ? histogram : nullptr, seeds, seed_count, grams, seeded});
   return slots_.back();
 }
 

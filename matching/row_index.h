@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "matching/gram_bound.h"
 
 namespace matching {
 
@@ -36,6 +39,9 @@ class RowIndex {
   // are the characters that can start a matching block: every character of a left row, and the
   // characters of a right row that are not popular in it. A left and a right row without a seed
   // in common match no character at all, and a right row without seeds matches no left row.
+  // `grams` is the q-gram signature of a row of kSignedFrom or more characters (nullptr for a
+  // shorter one) and `seed_positions` the number of positions of a right row whose character is
+  // a seed: with them gram_bound.h bounds the matched characters of a pair of long rows.
   struct Decoded {
     const char32_t* cps;
     const char32_t* sorted;
@@ -43,7 +49,10 @@ class RowIndex {
     const std::uint8_t* histogram;
     const char32_t* seeds;
     std::size_t seed_count;
+    const GramSignature* grams;
+    std::size_t seed_positions;
   };
+  static constexpr std::size_t kSignedFrom = 100;
   // The pointers stay valid while the index lives.
   Decoded decoded(int side, int row);
 
@@ -81,6 +90,7 @@ class RowIndex {
   std::vector<Decoded> slots_;
   Pieces<char32_t> code_points_;
   Pieces<std::uint8_t> histograms_;
+  std::deque<GramSignature> signatures_;
   std::vector<char32_t> scratch_;
 };
 

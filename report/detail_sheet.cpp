@@ -47,6 +47,8 @@ void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                        const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
                        const std::function<void(double)>& progress) {
   const DetailRows rows(ws1, ws2, steps, g, columns, tws, threads);
+  // The gutters' grey, which the frame meets where there is one: a frozen memo adds no style.
+  rows.memo().filled_grey(0);
   rows.freeze();
   rows.store(tws, threads, progress);
 }

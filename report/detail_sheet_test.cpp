@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "matching/fast_align.h"
@@ -460,6 +462,41 @@ TEST_F(DetailSheetTest, StreamedRowsAreTheRowsStored) {
   std::vector<xlsx::Row> made;
   streamed.row_stream()->make(0, streamed.row_stream()->size(), made);
   expect_same_rows({body, all.end()}, made);
+}
+
+// Once frozen, the memo only reads: making every row, on two threads at once as the writer and
+// the store do, adds no style to the report's table, and a style the memo has not met is refused
+// with an internal error rather than added behind the writer's back.
+TEST_F(DetailSheetTest, FrozenStyleMemoNeverGrowsTheStyleTable) {
+  fill_long_pair(ws1, ws2);
+  xlsx::Worksheet& tws = report.add_sheet(std::string(detail_sheet_title));
+  RunHooks hooks;
+  hooks.stream_rows = true;
+  cr_ws(tws, ws1, ws2, "data/book.xlsx", "Sheet1", "Sheet2", 0.1, columns, hooks);
+  const xlsx::RowStream* stream = tws.row_stream();
+  ASSERT_NE(stream, nullptr);
+  const std::size_t styles = report.styles().size();
+  const std::size_t half = stream->size() / 2;
+  std::vector<xlsx::Row> first, second;
+  std::thread other([&] { stream->make(half, stream->size(), second); });
+  stream->make(0, half, first);
+  other.join();
+  EXPECT_EQ(first.size() + second.size(), stream->size());
+  EXPECT_EQ(report.styles().size(), styles);
+
+  StyleMemo memo(tws);
+  xlsx::Style unmet;
+  unmet.font.italic = true;
+  const std::uint32_t id = report.styles().intern(unmet);
+  xlsx::Style struck = unmet;
+  struck.font.strike = true;
+  xlsx::StyleTable source;
+  const std::uint32_t source_id = source.intern(struck);
+  memo.freeze();
+  const std::size_t before = report.styles().size();
+  EXPECT_THROW(memo.aligned_left_top(id), std::logic_error);
+  EXPECT_THROW(memo.copied(0, source, source_id), std::logic_error);
+  EXPECT_EQ(report.styles().size(), before);
 }
 
 // The row texts stand in for the joined texts only where both are made over the same columns of

@@ -1,6 +1,8 @@
 #include "report/style_memo.h"
 
 #include <limits>
+#include <optional>
+#include <stdexcept>
 
 #include "report/constants.h"
 
@@ -24,12 +26,15 @@ std::uint32_t remembered(const std::vector<std::uint32_t>& memo, std::uint32_t i
 // mutable member, and interning into it is what every styling call of the sheet does anyway.
 StyleMemo::StyleMemo(xlsx::Worksheet& tws) : to_(tws.styles()) {}
 
-// Interns the style `make` gives: under the lock while frozen, as other threads may be interning.
 template <class Make>
-std::uint32_t StyleMemo::intern(Make&& make) {
+std::uint32_t StyleMemo::intern(Make&& make) const {
   if (!frozen_) return to_.intern(make());
-  std::lock_guard lock(interning_);
-  return to_.intern(make());
+  if (const std::optional<std::uint32_t> id = to_.find(make())) return *id;
+  // Adding now would race with the writer reading the table, and the new id would lie past
+  // what the writer has taken of it.
+  throw std::logic_error(
+      "internal error: a detail row needs a report style that was not met "
+      "before the rows were made");
 }
 
 template <class Change>

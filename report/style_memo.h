@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -29,23 +28,23 @@ class StyleMemo {
   std::uint32_t filled_grey(std::uint32_t current);       // bars and gutters
   std::uint32_t marked_moved(std::uint32_t current);      // the right gutter of a moved row
 
-  // While frozen, the memo is safe to use from several threads: it answers from what it
-  // remembers, and a style it has not met is interned under a lock and not remembered.
+  // From freeze() on the memo only reads, so several threads may use it while the report's
+  // style table is read by the writer: a style it has not met is an internal error (the rows'
+  // styles are all met before), never added to the table.
   void freeze() { frozen_ = true; }
-  void thaw() { frozen_ = false; }
 
  private:
   using Ids = std::vector<std::uint32_t>;
   template <class Change>
   std::uint32_t restyle(Ids& memo, std::uint32_t current, Change&& change);
+  // The id of the style `make` gives: interned before freeze(), looked up after.
   template <class Make>
-  std::uint32_t intern(Make&& make);
+  std::uint32_t intern(Make&& make) const;
 
   xlsx::StyleTable& to_;
   std::vector<std::pair<const xlsx::StyleTable*, Ids>> copies_;
   Ids aligned_, shrunk_, marked_, greyed_, moved_;
   bool frozen_ = false;
-  std::mutex interning_;
 };
 
 }  // namespace report

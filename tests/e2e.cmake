@@ -15,3 +15,13 @@ target_link_libraries(e2e_two_books_test PRIVATE test_clients)
 target_link_libraries(e2e_script_options_test PRIVATE nlohmann_json::nlohmann_json)
 target_link_libraries(e2e_keys_test PRIVATE nlohmann_json::nlohmann_json test_clients)
 target_link_libraries(e2e_report_test PRIVATE xlsx_test_support)
+
+# The program with a fault put in (a failing allocation while the detail rows are made, a full
+# disk), for the command line's table of failures.
+add_executable(velmora_faulty faulty_program.cpp)
+target_include_directories(velmora_faulty PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(velmora_faulty PRIVATE app_cli xlsx_writer)
+target_link_options(velmora_faulty PRIVATE -Wl,--wrap=write)
+target_compile_definitions(e2e_command_line_test PRIVATE
+                           VELMORA_FAULTY_PROGRAM="$<TARGET_FILE:velmora_faulty>")
+add_dependencies(e2e_command_line_test velmora_faulty)

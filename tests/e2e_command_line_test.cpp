@@ -112,9 +112,11 @@ TEST_F(CommandLine, RunsAndLogEachOutcome) {
       {"report folder missing",
        {"book.xlsx", "L", "R", "-o", "no/such/out.xlsx"},
        1,
-       "e: 指定されたファイルに保存できませんでした\n",
+       "e: 指定されたファイルに保存できませんでした\nno/such/out.xlsx: cannot save: the folder "
+       "no/such does not exist\n",
        {R"(-, book\.xlsx, L, R, 0\.1, no/such/out\.xlsx)", "-, L, find ok", "-, R, find ok",
-        R"(-, start\(L\))", R"(e, 指定されたファイル（no/such/out\.xlsx）に保存できませんでした)"},
+        R"(-, start\(L\))", R"(e, 指定されたファイル（no/such/out\.xlsx）に保存できませんでした)",
+        R"(e, no/such/out\.xlsx: cannot save: the folder no/such does not exist)"},
        false},
       {"unparsable target columns",
        {"book.xlsx", "L", "R", "-d", "?!", "-o", "t.xlsx"},
@@ -398,6 +400,91 @@ TEST_F(CommandLine, FailureTheRunDoesNotCatchEndsWithOneLineAndNoFile) {
                {"-, --- start", "-, " + escaped(c.file) + ", " + left + ", N, 0\\.1, report\\.xlsx",
                 "-, " + left + ", find ok", "-, N, find ok", R"(-, start\()" + left + R"(\))"});
   }
+}
+
+// Every failure keeps its reason: a save the file system refuses says so on standard error's
+// second line and in the log line after the error line; a failure that is not the save's own is
+// the run's failure, on one line after "velmora: ", with no save error logged. No report and no
+// temporary file is left.
+TEST_F(CommandLine, FailuresKeepTheirReason) {
+  struct Case {
+    const char* name;
+    const char* fault;                                 // VELMORA_FAULT for the faulty program
+    std::function<bool(const fs::path& dir)> prepare;  // false: cannot be brought about here
+    std::vector<std::string> options;
+    int status;
+    std::string err;
+    std::vector<std::string> log_tail;  // patterns of the lines after "-, start(L)"
+  };
+  auto nothing = [](const fs::path&) { return true; };
+  const std::string save_error = "e: 指定されたファイルに保存できませんでした\n";
+  const Case cases[] = {
+      {"folder missing",
+       "",
+       nothing,
+       {"-o", "gone/out.xlsx"},
+       1,
+       save_error + "gone/out.xlsx: cannot save: the folder gone does not exist\n",
+       {R"(e, 指定されたファイル（gone/out\.xlsx）に保存できませんでした)",
+        R"(e, gone/out\.xlsx: cannot save: the folder gone does not exist)"}},
+      {"no permission to write in the folder",
+       "",
+       [](const fs::path& d) {
+         fs::create_directory(d / "locked");
+         fs::permissions(d / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+         return ::geteuid() != 0;  // permissions do not bind root
+       },
+       {"-o", "locked/out.xlsx", "--exit-code"},
+       2,
+       save_error + "locked/out.xlsx: cannot save: no permission to write in the folder locked\n",
+       {R"(e, 指定されたファイル（locked/out\.xlsx）に保存できませんでした)",
+        R"(e, locked/out\.xlsx: cannot save: no permission to write in the folder locked)"}},
+      {"disk full",
+       "disk_full",
+       nothing,
+       {"-o", "out.xlsx"},
+       1,
+       save_error + "out.xlsx: cannot write: the disk is full\n",
+       {R"(e, 指定されたファイル（out\.xlsx）に保存できませんでした)",
+        R"(e, out\.xlsx: cannot write: the disk is full)"}},
+      {"out of memory while the detail rows are made",
+       "rows",
+       nothing,
+       {"-o", "out.xlsx"},
+       1,
+       "velmora: std::bad_alloc\n",
+       {}},
+      {"the same with --exit-code",
+       "rows",
+       nothing,
+       {"-o", "out.xlsx", "--exit-code"},
+       2,
+       "velmora: std::bad_alloc\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "velmora.log");
+    if (!c.prepare(dir_)) continue;
+    std::vector<std::string> args{"book.xlsx", "L", "R"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ::setenv("VELMORA_FAULT", c.fault, 1);
+    const auto result = e2e::run_program(VELMORA_FAULTY_PROGRAM, args, dir_, dir_);
+    ::unsetenv("VELMORA_FAULT");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    std::vector<std::string> log{"-, --- start",
+                                 R"(-, book\.xlsx, L, R, 0\.1, )" + escaped(c.options[1]),
+                                 "-, L, find ok", "-, R, find ok", R"(-, start\(L\))"};
+    log.insert(log.end(), c.log_tail.begin(), c.log_tail.end());
+    expect_log(dir_, log);
+    EXPECT_TRUE(reports_in(dir_).empty());
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    }
+  }
+  fs::permissions(dir_ / "locked", fs::perms::owner_all, fs::perm_options::add);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QThread>
 #include <chrono>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class ScriptedDialogs : public Dialogs {
   std::vector<std::string> calls;
   std::vector<std::string> messages;
   bool all_on_event_thread = true;
+  bool save_dialog_fails = false;  // save_file throws, as a dialog that runs out of memory would
 
   QString open_file(QWidget*) override {
     all_on_event_thread &= on_event_thread();
@@ -42,6 +44,7 @@ class ScriptedDialogs : public Dialogs {
   QString save_file(QWidget*, const QString& suggested) override {
     all_on_event_thread &= on_event_thread();
     calls.push_back("save " + suggested.toStdString());
+    if (save_dialog_fails) throw std::runtime_error("the save dialog failed");
     return next(save_answers);
   }
   void show_message(QWidget*, const QString& title, const QString& text) override {

@@ -42,17 +42,39 @@ QString qt_text(std::string_view text) {
 std::string file_name_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // Runs `call` on the event thread of `context` and waits for it; the worker's only way to reach a
-// control or a dialog. On the event thread itself the call runs directly.
+// control or a dialog. On the event thread itself the call runs directly. A failure of the call is
+// caught there and thrown again on the waiting thread: an exception must not unwind through the
+// toolkit's event loop, which would leave the worker waiting for good.
 template <class Call>
 auto on_event_thread(QObject* context, Call&& call) {
   using Result = std::invoke_result_t<Call&>;
   if (QThread::currentThread() == context->thread()) return call();
+  std::exception_ptr failure;
   if constexpr (std::is_void_v<Result>) {
-    QMetaObject::invokeMethod(context, std::forward<Call>(call), Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context,
+        [&failure, &call] {
+          try {
+            call();
+          } catch (...) {
+            failure = std::current_exception();
+          }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure) std::rethrow_exception(failure);
   } else {
     Result result{};
     QMetaObject::invokeMethod(
-        context, [&result, &call] { result = call(); }, Qt::BlockingQueuedConnection);
+        context,
+        [&result, &failure, &call] {
+          try {
+            result = call();
+          } catch (...) {
+            failure = std::current_exception();
+          }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure) std::rethrow_exception(failure);
     return result;
   }
 }

@@ -643,6 +643,20 @@ TEST_F(WindowSession, FailuresInsideTheWorkerAreShownAndClearTheBusyState) {
   EXPECT_FALSE(root_->busy());
 }
 
+// A call the worker makes on the event thread that throws: the failure comes back to the worker,
+// which shows it and frees the controls; it never unwinds through the event loop.
+TEST_F(WindowSession, FailureOfACallOnTheEventThreadComesBackToTheWorker) {
+  browse("/data/book.xlsx");
+  dialogs_.save_dialog_fails = true;
+  submit();
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<std::string>{
+                "velmora | e: 処理中にエラーが発生しました: the save dialog failed"});
+  EXPECT_TRUE(runs().empty());
+  EXPECT_EQ(states(), after_run);
+  EXPECT_FALSE(root_->busy());
+}
+
 TEST_F(WindowSession, ClosingEndsTheProcessAtOnceEvenDuringARun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

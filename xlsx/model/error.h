@@ -12,4 +12,12 @@ class Error : public std::runtime_error {
   explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A save that the file system refused: a folder that does not exist, no permission, a full disk,
+// a failed rename. The message names the file and the reason. Every other failure during a save
+// (out of memory, a workbook that cannot be written, a row that could not be made) is not one.
+class SaveError : public Error {
+ public:
+  explicit SaveError(const std::string& message) : Error(message) {}
+};
+
 }  // namespace xlsx

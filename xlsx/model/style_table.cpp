@@ -12,6 +12,11 @@ std::uint32_t StyleTable::intern(const Style& style) {
   return add(style);
 }
 
+std::optional<std::uint32_t> StyleTable::find(const Style& style) const {
+  if (auto it = index_.find(style); it != index_.end()) return it->second;
+  return std::nullopt;
+}
+
 std::uint32_t StyleTable::add(const Style& style) {
   const auto id = static_cast<std::uint32_t>(styles_.size());
   styles_.push_back(style);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -17,6 +18,8 @@ class StyleTable {
 
   // The id of an equal style, adding it when it is new.
   std::uint32_t intern(const Style& style);
+  // The id of an equal style, without adding one; safe from several threads while nobody adds.
+  std::optional<std::uint32_t> find(const Style& style) const;
   // Adds a style without looking for an equal one (the reader keeps one id per cell format that
   // differs from the default).
   std::uint32_t add(const Style& style);

@@ -3,9 +3,10 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <mutex>
 #include <string>
 #include <thread>
+
+#include "xlsx/model/thread_annotations.h"
 
 namespace xlsx {
 namespace {
@@ -23,8 +24,9 @@ class Pipe {
   void push(const char* data, std::size_t n) {
     std::string piece;
     {
-      std::unique_lock lock(mutex_);
-      space_.wait(lock, [this] { return queue_.size() < kQueued || cancelled_; });
+      MutexLock lock(mutex_);
+      lock.wait(space_,
+                [this]() REQUIRES(mutex_) { return queue_.size() < kQueued || cancelled_; });
       if (cancelled_) throw Cancelled{};
       if (!spare_.empty()) {
         piece = std::move(spare_.back());
@@ -33,7 +35,7 @@ class Pipe {
     }
     piece.assign(data, n);
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       queue_.push_back(std::move(piece));
     }
     ready_.notify_one();
@@ -41,7 +43,7 @@ class Pipe {
 
   void finish(std::exception_ptr error) {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       done_ = true;
       error_ = error;
     }
@@ -50,7 +52,7 @@ class Pipe {
 
   void cancel() {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       cancelled_ = true;
     }
     space_.notify_one();
@@ -58,9 +60,9 @@ class Pipe {
 
   // Consumer side: the next piece, or false at the end. Rethrows the producer's error.
   bool pop(std::string& piece) {
-    std::unique_lock lock(mutex_);
+    MutexLock lock(mutex_);
     if (piece.capacity() >= kPiece) spare_.push_back(std::move(piece));
-    ready_.wait(lock, [this] { return !queue_.empty() || done_; });
+    lock.wait(ready_, [this]() REQUIRES(mutex_) { return !queue_.empty() || done_; });
     if (!queue_.empty()) {
       piece = std::move(queue_.front());
       queue_.pop_front();
@@ -73,13 +75,13 @@ class Pipe {
   }
 
  private:
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable ready_, space_;
-  std::deque<std::string> queue_;
-  std::deque<std::string> spare_;
-  bool done_ = false;
-  bool cancelled_ = false;
-  std::exception_ptr error_;
+  std::deque<std::string> queue_ GUARDED_BY(mutex_);
+  std::deque<std::string> spare_ GUARDED_BY(mutex_);
+  bool done_ GUARDED_BY(mutex_) = false;
+  bool cancelled_ GUARDED_BY(mutex_) = false;
+  std::exception_ptr error_ GUARDED_BY(mutex_);
 };
 
 }  // namespace

@@ -86,12 +86,19 @@ TEST(ReaderTextBudget, CellTextPastTheLimitIsAClearError) {
   }
 }
 
-// Two sheets read side by side draw on one budget.
+// Two sheets read side by side draw on one budget. Rows of numbers, which take nothing of the
+// budget, make the sheets together larger than the 1 MiB from which the reader gives each sheet a
+// thread of its own, so the two really are read at once (and ThreadSanitizer sees them so).
 TEST(ReaderTextBudget, SheetsShareTheBudget) {
   const std::string text(kLongText, 'c');
   std::string data = "<sheetData><row r=\"1\">";
   for (int c = 0; c < 100; ++c) data += "<c t=\"s\"><v>0</v></c>";
-  data += "</row></sheetData>";
+  data += "</row>";
+  for (int r = 2; r <= 30000; ++r) {
+    data += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r) + "</v></c></row>";
+  }
+  data += "</sheetData>";
+  ASSERT_GT(data.size() * 2, std::size_t{1} << 20);
   std::vector<ZipMember> parts =
       one_sheet_parts(data, {{"xl/sharedStrings.xml", shared_strings(text)}});
   std::string sheet;

@@ -113,7 +113,7 @@ ZipPackage::~ZipPackage() = default;
 
 std::unique_ptr<ZipPackage::OpenArchive> ZipPackage::borrow() const {
   {
-    std::lock_guard lock(idle_mutex_);
+    MutexLock lock(idle_mutex_);
     if (!idle_.empty()) {
       auto a = std::move(idle_.back());
       idle_.pop_back();
@@ -124,7 +124,7 @@ std::unique_ptr<ZipPackage::OpenArchive> ZipPackage::borrow() const {
 }
 
 void ZipPackage::give_back(std::unique_ptr<OpenArchive> archive) const {
-  std::lock_guard lock(idle_mutex_);
+  MutexLock lock(idle_mutex_);
   idle_.push_back(std::move(archive));
 }
 
@@ -176,7 +176,7 @@ void ZipPackage::open_package(std::string_view head, std::uint64_t size) {
     auto index = static_cast<std::uint64_t>(i);
     if (index_.emplace(normalise(name), index).second) names_.emplace(index, name);
   }
-  idle_.push_back(std::move(opened));
+  give_back(std::move(opened));
 }
 
 std::optional<std::string> ZipPackage::find(std::string_view part) const {

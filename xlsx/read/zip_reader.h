@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "xlsx/model/thread_annotations.h"
 
 // Read access to the members of a zip package held in memory or read from its file.
 //
@@ -70,8 +71,8 @@ class ZipPackage {
   std::unordered_map<std::string, std::uint64_t> index_;  // normalised name -> member index
   std::unordered_map<std::uint64_t, std::string> names_;  // member index -> stored name
   mutable std::atomic<std::uint64_t> total_inflated_{0};
-  mutable std::mutex idle_mutex_;
-  mutable std::vector<std::unique_ptr<OpenArchive>> idle_;
+  mutable Mutex idle_mutex_;
+  mutable std::vector<std::unique_ptr<OpenArchive>> idle_ GUARDED_BY(idle_mutex_);
 
  public:
   ~ZipPackage();

@@ -58,15 +58,15 @@ fs::path save_destination(const fs::path& path) {
     if (::lstat(file.c_str(), &st) != 0) return file;  // a new file, or the save reports why
     if (S_ISREG(st.st_mode)) return file;
     if (!S_ISLNK(st.st_mode)) {
-      throw Error(path.string() + ": cannot save: " + file.string() + " is " + kind_of(st.st_mode) +
-                  ", not a regular file");
+      throw SaveError(path.string() + ": cannot save: " + file.string() + " is " +
+                      kind_of(st.st_mode) + ", not a regular file");
     }
     if (!followable(file, st)) {
-      throw Error(path.string() + ": cannot save: " + file.string() +
-                  " is a symbolic link of another user in a shared folder, not a regular file");
+      throw SaveError(path.string() + ": cannot save: " + file.string() +
+                      " is a symbolic link of another user in a shared folder, not a regular file");
     }
     if (links == max_links) {
-      throw Error(path.string() + ": cannot save: " + std::strerror(ELOOP));
+      throw SaveError(path.string() + ": cannot save: " + std::strerror(ELOOP));
     }
     const fs::path target = read_link(file);
     if (target.empty()) return file;

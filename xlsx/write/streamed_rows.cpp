@@ -1,5 +1,7 @@
 #include "xlsx/write/streamed_rows.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace xlsx {
@@ -18,7 +20,7 @@ StreamedRows::StreamedRows(const RowStream& stream, std::size_t batch_rows)
 
 StreamedRows::~StreamedRows() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
@@ -26,29 +28,32 @@ StreamedRows::~StreamedRows() {
 }
 
 void StreamedRows::make_all(const RowStream& stream, std::size_t batch_rows) {
+  // Named for debuggers and thread reports (and for the tests that make this thread fail).
+  ::pthread_setname_np(::pthread_self(), thread_name);
   try {
     const std::size_t n = stream.size();
     for (std::size_t first = 0; first < n; first += batch_rows) {
       auto batch = std::make_shared<std::vector<Row>>();
       stream.make(first, std::min(n, first + batch_rows), *batch);
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stopping_ || ready_.size() < kAhead; });
+      MutexLock lock(mutex_);
+      lock.wait(changed_,
+                [this]() REQUIRES(mutex_) { return stopping_ || ready_.size() < kAhead; });
       if (stopping_) return;
       ready_.push_back(std::move(batch));
       changed_.notify_all();
     }
   } catch (...) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     failure_ = std::current_exception();
   }
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   done_ = true;
   changed_.notify_all();
 }
 
 StreamedRows::Batch StreamedRows::next() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+  MutexLock lock(mutex_);
+  lock.wait(changed_, [this]() REQUIRES(mutex_) { return !ready_.empty() || done_; });
   if (!ready_.empty()) {
     Batch batch = std::move(ready_.front());
     ready_.pop_front();

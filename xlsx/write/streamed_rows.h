@@ -5,10 +5,10 @@
 #include <deque>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "xlsx/model/thread_annotations.h"
 #include "xlsx/model/worksheet.h"
 
 namespace xlsx {
@@ -18,6 +18,8 @@ namespace xlsx {
 class StreamedRows {
  public:
   using Batch = std::shared_ptr<std::vector<Row>>;
+  // The name of the thread that makes the rows.
+  static constexpr const char* thread_name = "velmora rows";
 
   // Batches of `batch_rows` rows (at least one).
   StreamedRows(const RowStream& stream, std::size_t batch_rows);
@@ -32,12 +34,12 @@ class StreamedRows {
  private:
   void make_all(const RowStream& stream, std::size_t batch_rows);
 
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Batch> ready_;
-  std::exception_ptr failure_;
-  bool done_ = false;
-  bool stopping_ = false;
+  std::deque<Batch> ready_ GUARDED_BY(mutex_);
+  std::exception_ptr failure_ GUARDED_BY(mutex_);
+  bool done_ GUARDED_BY(mutex_) = false;
+  bool stopping_ GUARDED_BY(mutex_) = false;
   std::thread maker_;  // last: it starts once everything it uses exists
 };
 

@@ -13,7 +13,7 @@ TaskPool::TaskPool(unsigned threads) {
 
 void TaskPool::post(std::function<void()> task) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     tasks_.push_back(std::move(task));
   }
   ready_.notify_one();
@@ -21,7 +21,7 @@ void TaskPool::post(std::function<void()> task) {
 
 void TaskPool::stop() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     stop_ = true;
   }
   ready_.notify_all();
@@ -32,8 +32,8 @@ void TaskPool::run() {
   while (true) {
     std::function<void()> task;
     {
-      std::unique_lock lock(mutex_);
-      ready_.wait(lock, [this] { return stop_ || !tasks_.empty(); });
+      MutexLock lock(mutex_);
+      lock.wait(ready_, [this]() REQUIRES(mutex_) { return stop_ || !tasks_.empty(); });
       if (tasks_.empty()) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();

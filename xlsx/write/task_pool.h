@@ -3,9 +3,10 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "xlsx/model/thread_annotations.h"
 
 namespace xlsx {
 
@@ -25,10 +26,10 @@ class TaskPool {
   void stop();
   void run();
 
-  std::mutex mutex_;
+  Mutex mutex_;
   std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-  bool stop_ = false;
+  std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
+  bool stop_ GUARDED_BY(mutex_) = false;
   std::vector<std::jthread> threads_;  // declared last: joined before the state they use goes
 };
 

@@ -38,11 +38,22 @@ void fill_random(std::string& pattern) {
   while (got < sizeof bytes) {
     const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
     if (n > 0) got += static_cast<std::size_t>(n);
-    if (n < 0 && errno != EINTR) throw Error("cannot save: no random numbers for a file name");
+    if (n < 0 && errno != EINTR) throw SaveError("cannot save: no random numbers for a file name");
   }
   for (std::size_t k = 0; k < sizeof bytes; ++k) {
     pattern[pattern.size() - sizeof bytes + k] = letters[bytes[k] % (sizeof letters - 1)];
   }
+}
+
+// Flushes the folder's entries, the rename among them, to the disk. The report is in place by
+// now; a folder that cannot be synced only leaves the rename as durable as the system makes it.
+void sync_folder(const fs::path& destination) {
+  const fs::path dir =
+      destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
 }
 
 // The save's temporary file in the destination's folder, removed unless the save went through;
@@ -54,8 +65,8 @@ class TempFile {
         destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
-      throw Error(destination.string() + ": cannot save: the folder " + dir.string() +
-                  " does not exist");
+      throw SaveError(destination.string() + ": cannot save: the folder " + dir.string() +
+                      " does not exist");
     }
     // Absolute, so the signal handler finds it whatever the working folder.
     fs::path base = fs::absolute(dir, ec);
@@ -71,10 +82,10 @@ class TempFile {
       const int err = errno;
       if (err == EEXIST && attempt < 100) continue;
       path_.clear();
-      throw Error(destination.string() + ": cannot save: " +
-                  (err == EACCES || err == EPERM || err == EROFS
-                       ? "no permission to write in the folder " + dir.string()
-                       : std::string(std::strerror(err))));
+      throw SaveError(destination.string() + ": cannot save: " +
+                      (err == EACCES || err == EPERM || err == EROFS
+                           ? "no permission to write in the folder " + dir.string()
+                           : std::string(std::strerror(err))));
     }
     guard_.emplace(path_.c_str());
   }
@@ -92,16 +103,23 @@ class TempFile {
     // A replaced file keeps its permissions.
     struct stat st {};
     if (::stat(destination.c_str(), &st) == 0) ::fchmod(fd_, st.st_mode & 07777);
+    // The bytes reach the disk before the name moves: a crash after the rename must not leave the
+    // name on an empty or partial file. A file system that cannot sync (EINVAL) has nothing to
+    // wait for.
+    if (::fsync(fd_) != 0 && errno != EINVAL) {
+      throw SaveError(destination.string() + ": cannot save: " + std::strerror(errno));
+    }
     const int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0) {
-      throw Error(destination.string() + ": cannot save: " + std::strerror(errno));
+      throw SaveError(destination.string() + ": cannot save: " + std::strerror(errno));
     }
     if (std::rename(path_.c_str(), destination.c_str()) != 0) {
-      throw Error(destination.string() + ": cannot save: " + std::strerror(errno));
+      throw SaveError(destination.string() + ": cannot save: " + std::strerror(errno));
     }
     path_.clear();
     guard_.reset();
+    sync_folder(destination);
   }
 
  private:

@@ -142,8 +142,8 @@ void FileSink::write_through(const char* data, std::size_t size) {
     if (n < 0) {
       if (errno == EINTR) continue;
       const int err = errno;
-      throw Error(name_ + ": cannot write: " +
-                  (err == ENOSPC ? std::string("the disk is full") : std::strerror(err)));
+      throw SaveError(name_ + ": cannot write: " +
+                      (err == ENOSPC ? std::string("the disk is full") : std::strerror(err)));
     }
     data += n;
     size -= static_cast<std::size_t>(n);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace matching {
+
+// An upper bound on the matched-character count M of the ratio (RatioEngine::matches) from what
+// two texts hold, for long texts made of a few characters, where character counts alone bound
+// nothing: every character of one is in the other, yet hardly two in a row are.
+//
+// The matching blocks of the ratio are disjoint in both texts, so a block of length L brings
+// L - q + 1 pairs of equal q-grams, and all blocks together at most S, the number of q-grams the
+// texts share (counted with multiplicity): M <= S + (q - 1) * B for B blocks. A block either
+// grows from a character that is not popular in the second text, and blocks are disjoint, so at
+// most P of them for P positions of such characters in the second text, or it is the common
+// beginning of the two texts, the one block that can start without one: B <= P + 1.
+// S is bounded by the q-grams hashed into a bit set per text: a q-gram shared lies in a bucket
+// both texts fill, and a text's q-grams beyond one per filled bucket are few when the set is
+// sparse.
+inline constexpr std::size_t gram_length = 5;
+inline constexpr std::size_t gram_bits = 8192;
+
+struct GramSignature {
+  std::array<std::uint64_t, gram_bits / 64> bits{};
+  std::size_t filled = 0;  // buckets set
+  std::size_t grams = 0;   // q-grams of the text, with multiplicity
+};
+
+// The signature of text `t` of `n` code points.
+void sign_grams(const char32_t* t, std::size_t n, GramSignature& out);
+
+// The number of positions of `b` (n code points, sorted) whose character is not popular in b as
+// the ratio's second text.
+std::size_t seed_positions(const char32_t* sorted_b, std::size_t n);
+
+// An upper bound on M of a text signed `a` against a second text signed `b` with `seeds_b` seed
+// positions (seed_positions()).
+std::size_t matches_bound(const GramSignature& a, const GramSignature& b, std::size_t seeds_b);
+
+}  // namespace matching
