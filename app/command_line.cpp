@@ -116,7 +116,9 @@ int command_line_main(int argc, char** argv) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const std::string sname = output.empty() ? default_output_path(path, local, threshold) : output;
+  // The default name never replaces a report already there (two runs in one second); -o does.
+  const std::string sname =
+      output.empty() ? unused_path(default_output_path(path, local, threshold)) : output;
 
   try {
     job::RunRequest request;

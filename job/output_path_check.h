@@ -19,4 +19,9 @@ enum class OutputPathProblem {
 OutputPathProblem check_output_path(const std::string& sname,
                                     const std::vector<std::string>& inputs);
 
+// Why the folder of `sname` cannot take the report, on one line naming the folder: it does not
+// exist, is not a folder, or cannot be written to. Empty when the save may go ahead. Checked before
+// the comparison, so a report that could never be saved costs no comparison.
+std::string output_folder_problem(const std::string& sname);
+
 }  // namespace job

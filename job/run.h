@@ -48,9 +48,12 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
 struct RunResult {
   std::string text;                        // the output path, or an error text beginning "e: "
   std::vector<report::PairSummary> pairs;  // empty unless the report was saved
-  // Why an input workbook could not be opened, in the reader's words on one line (encrypted, not
-  // a zip package, a corrupt part and its line); empty when the books opened.
-  std::string open_failure = {};
+  // Why the run failed, on one line naming what it is about: the reader's words for a workbook
+  // that does not open (encrypted, not a zip package, a corrupt part and its line), the sheet
+  // titles not found with the titles there are, the output folder's problem. Empty otherwise.
+  std::string reason = {};
+  // What the run went on despite, one line each (a target-column text that does not parse).
+  std::vector<std::string> warnings = {};
 
   bool failed() const { return text.starts_with("e: "); }
   // Whether any detail row of the report is flagged "x".

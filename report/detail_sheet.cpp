@@ -75,8 +75,9 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns);
   std::vector<std::string> l1 = left_texts.get();
   std::vector<matching::Step> steps =
-      matching::align(l1, l2, threshold, [&](long done, long total) {
-        if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
+      matching::align(l1, l2, threshold, [&](double done, double total) {
+        if (hooks.alignment) hooks.alignment(done, total);
+        if (total > 0) progress(alignment_share * done / total);
       });
   progress(alignment_share);
   check_detail_sheet_fits(static_cast<long>(steps.size()), g.cmax, fname, sname1, sname2);

@@ -32,6 +32,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<QString> save_answers;
   std::vector<std::string> calls;
   std::vector<std::string> messages;
+  std::vector<std::string> save_folders;  // where each save dialog started
   bool all_on_event_thread = true;
 
   QString open_file(QWidget*) override {
@@ -39,9 +40,10 @@ class ScriptedDialogs : public Dialogs {
     calls.push_back("open");
     return next(open_answers);
   }
-  QString save_file(QWidget*, const QString& suggested) override {
+  QString save_file(QWidget*, const QString& suggested, const QString& folder) override {
     all_on_event_thread &= on_event_thread();
     calls.push_back("save " + suggested.toStdString());
+    save_folders.push_back(folder.toStdString());
     return next(save_answers);
   }
   void show_message(QWidget*, const QString& title, const QString& text) override {
