@@ -74,10 +74,14 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
                  std::cref(ws1), rmax1, cmax1, std::cref(columns));
   std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns);
   std::vector<std::string> l1 = left_texts.get();
+  double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back
   std::vector<matching::Step> steps =
       matching::align(l1, l2, threshold, [&](double done, double total) {
         if (hooks.alignment) hooks.alignment(done, total);
-        if (total > 0) progress(alignment_share * done / total);
+        if (total > 0 && done / total > aligned) {
+          aligned = done / total;
+          progress(alignment_share * aligned);
+        }
       });
   progress(alignment_share);
   check_detail_sheet_fits(static_cast<long>(steps.size()), g.cmax, fname, sname1, sname2);
