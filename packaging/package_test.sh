@@ -139,14 +139,18 @@ if MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$man_page" >"$work/man.txt" 2>"$work/man.e
     EXAMPLES; do
     grep -qx "$section" <<<"$manual" || fail "manual page: no section $section"
   done
-  for name in velmora.log velmora_old.log TMPDIR "$version" "default 0.1" "similarity ratio" \
-    "report written to"; do
+  for name in velmora.log velmora_old.log TMPDIR "$version"; do
     contains "manual page" "$manual" "$name"
+  done
+  # Phrases that man may break over lines: looked for in the text with its white space squeezed.
+  flat=$(tr -s ' \n' '  ' <<<"$manual")
+  for phrase in "default 0.1" "similarity ratio" "report written to"; do
+    contains "manual page" "$flat" "$phrase"
   done
   grep -qx "SEE ALSO" <<<"$manual" || fail "manual page: no section SEE ALSO"
   # The exit statuses as the program gives them.
   for status in 0 1 2; do
-    grep -qE "^ {7}$status\$" <<<"$manual" || fail "manual page: exit status $status not described"
+    grep -qE "^ {7}$status( |\$)" <<<"$manual" || fail "manual page: exit status $status not described"
   done
   options=$(grep -oE -- '(^|[ ,])--?[A-Za-z][A-Za-z-]*' <<<"$help" | tr -d ' ,' | sort -u)
   [ -n "$options" ] || fail "velmora --help lists no options: $help"
