@@ -154,9 +154,11 @@ int command_line_main(int argc, char** argv) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  // The default name never replaces a report already there (two runs in one second); -o does.
   const std::string sname = terminal.no_report ? std::string()
-                            : output.empty()   ? default_output_path(path, local, threshold)
-                                               : output;
+                            : output.empty()
+                                ? unused_path(default_output_path(path, local, threshold))
+                                : output;
 
   try {
     job::RunRequest request;

@@ -1,5 +1,7 @@
 #include "app/default_output_path.h"
 
+#include <sys/stat.h>
+
 #include "matching/text_form.h"
 #include "report/constants.h"
 
@@ -25,6 +27,29 @@ std::string default_output_path(std::string_view path, const std::tm& when, doub
   out.append(stamp).append("_").append(report::toolname).append("_t");
   out.append(matching::two_decimal(threshold)).append("_result.xlsx");
   return out;
+}
+
+std::string unused_path(const std::string& path,
+                        const std::function<bool(const std::string&)>& exists) {
+  if (!exists(path)) return path;
+  // The extension is what follows the last dot of the file name, not of a folder.
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  const bool has_extension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::string stem = has_extension ? path.substr(0, dot) : path;
+  const std::string extension = has_extension ? path.substr(dot) : std::string();
+  for (int k = 2;; ++k) {
+    std::string candidate = stem + " (" + std::to_string(k) + ")" + extension;
+    if (!exists(candidate)) return candidate;
+  }
+}
+
+std::string unused_path(const std::string& path) {
+  return unused_path(path, [](const std::string& name) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0;
+  });
 }
 
 }  // namespace app

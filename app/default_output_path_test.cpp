@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 std::tm at(int year, int month, int day, int hour, int minute, int second) {
@@ -51,3 +54,41 @@ TEST(DefaultOutputPath, StampIsTwelveDigitsOnThe24HourClock) {
 }
 
 }  // namespace
+
+// Two runs in one second into one folder: the second report takes the next free number instead of
+// replacing the first. Whatever holds a name counts: a file, a folder, a dangling link.
+TEST(DefaultOutputPath, NeverReplacesAnExistingName) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "velmora_unused_path";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string base = (dir / "251130140509_velmora_t0.10_result.xlsx").string();
+  const std::string second = (dir / "251130140509_velmora_t0.10_result (2).xlsx").string();
+  const std::string third = (dir / "251130140509_velmora_t0.10_result (3).xlsx").string();
+  const std::string fourth = (dir / "251130140509_velmora_t0.10_result (4).xlsx").string();
+
+  EXPECT_EQ(app::unused_path(base), base);
+  std::ofstream(base) << "first report";
+  EXPECT_EQ(app::unused_path(base), second);
+  fs::create_directory(second);
+  fs::create_symlink(dir / "gone.xlsx", third);  // a link to nothing still holds its name
+  EXPECT_EQ(app::unused_path(base), fourth);
+  fs::remove_all(dir);
+}
+
+TEST(DefaultOutputPath, NumberGoesBeforeTheFileNamesExtension) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"./a.xlsx", "./a (2).xlsx"},
+      {"dir.d/report", "dir.d/report (2)"},  // a dot in a folder is no extension
+      {"./.hidden", "./.hidden (2)"},        // nor is a leading dot
+      {"a.b.xlsx", "a.b (2).xlsx"},
+  };
+  for (const Case& c : cases) {
+    const auto taken = [&](const std::string& name) { return name == c.path; };
+    EXPECT_EQ(app::unused_path(c.path, taken), c.expected) << c.path;
+  }
+}

@@ -24,6 +24,8 @@ class ProgressLine {
   void update(double fraction);
   // Removes the line, if one is shown. Safe to call more than once.
   void erase();
+  // Whether the indicator shows anything at all.
+  bool enabled() const { return enabled_; }
 
  private:
   // One writer at a time, so two updates never interleave their bytes.

@@ -21,6 +21,20 @@ constexpr int usage_error_status = 2;
 
 }  // namespace
 
+std::string report_written_line(const job::RunResult& result) {
+  const auto rows = [](long n) { return std::to_string(n) + (n == 1 ? " row" : " rows"); };
+  std::string line = std::string(report::toolname) + ": report written to " + result.text + " (";
+  if (result.pairs.size() == 1) {
+    line += rows(result.pairs.front().flagged) + " flagged";
+  } else {
+    for (std::size_t k = 0; k < result.pairs.size(); ++k) {
+      if (k > 0) line += ", ";
+      line += result.pairs[k].left.sheet + ": " + rows(result.pairs[k].flagged) + " flagged";
+    }
+  }
+  return line + ")";
+}
+
 void add_script_options(CLI::App& app, ScriptOptions& options) {
   app.set_version_flag("--version",
                        std::string(report::toolname) + " " + std::string(report::version),
@@ -63,12 +77,18 @@ int ScriptOutput::trouble_status(const ScriptOptions& options) {
 
 int ScriptOutput::finish(const job::RunResult& result, const RunSettings& settings) {
   progress_line_.erase();
+  for (const std::string& warning : result.warnings) {
+    std::cerr << report::toolname << ": warning: " << warning << '\n';
+  }
   if (result.failed()) {
     std::cerr << result.text << '\n';
-    // A workbook that did not open or a report that could not be saved: the reason on a line of
-    // its own.
-    if (!result.open_failure.empty()) std::cerr << result.open_failure << '\n';
+    // What the failure is about (the reader's reason, the sheets not found, the output folder, the
+    // file system's refusal of the save) on a line of its own.
+    if (!result.reason.empty()) std::cerr << result.reason << '\n';
     if (!result.save_failure.empty()) std::cerr << result.save_failure << '\n';
+  } else if (progress_line_.enabled()) {
+    // On a terminal the progress line leaves where the report went and what it found.
+    std::cerr << report_written_line(result) << '\n';
   }
   const bool written = write_json(run_summary_json(result, settings));
   if (result.failed() || !written) return trouble_status(options_);

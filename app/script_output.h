@@ -26,6 +26,10 @@ void add_script_options(CLI::App& app, ScriptOptions& options);
 // --version end with 0.
 int parse_error_status(const CLI::App& app, const CLI::ParseError& error);
 
+// The line a run leaves on a terminal after a saved report: "velmora: report written to PATH
+// (N rows flagged)", with the count of each pair, named by its left sheet, when there are several.
+std::string report_written_line(const job::RunResult& result);
+
 // Everything a run tells its caller on the command line besides the report: the progress line
 // on a terminal, the error text on standard error, the JSON summary and the exit status.
 class ScriptOutput {

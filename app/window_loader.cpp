@@ -17,14 +17,14 @@ namespace fs = std::filesystem;
 constexpr const char* module_name = "velmora-window.so";
 using WindowMain = int (*)(int, char**);
 
-// Beside the program in a build tree, in lib/velmora below the prefix once installed.
+// Beside the program in a build tree, in lib/velmora/window below the prefix once installed.
 fs::path module_path() {
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   const fs::path dir = program.parent_path();
   for (const fs::path& candidate :
-       {dir / module_name, dir.parent_path() / "lib" / "velmora" / module_name}) {
+       {dir / module_name, dir.parent_path() / "lib" / "velmora" / "window" / module_name}) {
     if (fs::exists(candidate, ec)) return candidate;
   }
   return {};

@@ -1,6 +1,10 @@
 #include "job/output_path_check.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 
@@ -52,6 +56,25 @@ OutputPathProblem check_output_path(const std::string& sname,
     return OutputPathProblem::not_regular;
   }
   return OutputPathProblem::none;
+}
+
+std::string output_folder_problem(const std::string& sname) {
+  const std::size_t last = sname.rfind('/');
+  std::string folder = last == std::string::npos ? std::string(".") : sname.substr(0, last + 1);
+  // "a/b/" names the folder a/b; the root stays "/".
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) {
+    const int error = errno;
+    if (error == ENOENT) return "the folder " + folder + " does not exist";
+    return "cannot reach the folder " + folder + ": " + std::strerror(error);
+  }
+  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+  // The report is written beside its name and then renamed: the folder itself must be writable.
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return "cannot write in the folder " + folder + ": " + std::strerror(errno);
+  }
+  return {};
 }
 
 }  // namespace job

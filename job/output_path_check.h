@@ -25,5 +25,9 @@ OutputPathProblem check_output_path(const std::string& sname,
 // both exist, otherwise the same name in the same folder (by the folder's identity), so that
 // "r.xlsx" and "./r.xlsx" clash before either file is made.
 bool names_same_file(const std::string& a, const std::string& b);
+// Why the folder of `sname` cannot take the report, on one line naming the folder: it does not
+// exist, is not a folder, or cannot be written to. Empty when the save may go ahead. Checked before
+// the comparison, so a report that could never be saved costs no comparison.
+std::string output_folder_problem(const std::string& sname);
 
 }  // namespace job

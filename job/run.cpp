@@ -11,9 +11,11 @@
 
 #include "job/failure_reason.h"
 #include "job/output_path_check.h"
+#include "job/progress_meter.h"
 #include "job/run_log.h"
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
+#include "report/column_widths.h"
 #include "report/detail_sheet.h"
 #include "report/report_workbook.h"
 #include "report/summary_sheet.h"
@@ -25,31 +27,56 @@
 namespace job {
 namespace {
 
-// Shares of one run as the progress callback reports them: the alignment, then the save, which
-// makes the detail rows as it writes them.
-constexpr double opened_share = 0.05;
-constexpr double detail_share = 0.35;
-
 double wall_clock_seconds() {
   using namespace std::chrono;
   return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-void report_progress(const RunProgress& progress, double fraction) {
-  if (progress) progress(fraction);
+// A text in double quotes, so that leading and trailing spaces show; a quote or backslash inside
+// is escaped with a backslash.
+std::string quoted_text(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
 }
 
 // The target-column settings and the note text. A text that does not parse is logged and the
 // run goes on with what the settings then hold.
-void set_columns(matching::TargetColumns& columns, const std::string& colsstr) {
+// Returns a warning naming the offending piece when the text does not parse, else empty.
+std::string set_columns(matching::TargetColumns& columns, const std::string& colsstr) {
   bool ok = false;
+  std::string error;
   try {
-    ok = matching::set_target_columns(columns, colsstr);
-  } catch (const std::exception&) {
+    ok = matching::set_target_columns(columns, colsstr, &error);
+  } catch (const std::exception& e) {
     ok = false;
+    error = e.what();
   }
-  if (!ok) dlog("e, invalid target columns string, " + colsstr);
   columns.diffstr2 = "target_columns=\"" + colsstr + "\"";
+  if (ok) return {};
+  dlog("e, invalid target columns string, " + colsstr);
+  return "target columns " + quoted_text(colsstr) + " not understood (" + error +
+         "); the rows are aligned on every column";
+}
+
+// The titles of `book` in workbook order, each quoted, for a message about a title not found.
+std::string quoted_titles(const xlsx::Workbook& book) {
+  std::string out;
+  for (const std::string& title : book.sheet_titles()) {
+    if (!out.empty()) out += ", ";
+    out += quoted_text(title);
+  }
+  return out.empty() ? std::string("none") : out;
+}
+
+// Why a sheet lookup failed: each title not found, with the titles its book holds.
+std::string missing_sheet_reason(const std::string& title, const std::string& path,
+                                 const xlsx::Workbook& book) {
+  return "no sheet " + quoted_text(title) + " in " + path + " (its sheets: " + quoted_titles(book) +
+         ")";
 }
 
 // The comparison settings that were given, as the argument line adds them (", -H 1, -k A,C").
@@ -126,12 +153,10 @@ void free_in_background(std::unique_ptr<Leftovers> leftovers) {
   }
 }
 
-// The run itself: returns the result text, adds one summary per compared pair to `summaries`,
-// sets `open_failure` to the reader's reason when a workbook does not open and `save_failure` to
-// the writer's when the report cannot be saved.
+// The run itself: returns the result text, adds one summary per compared pair to result.pairs
+// and sets result.reason, result.save_failure and result.warnings.
 std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
-                report::CellListing cells, std::vector<report::PairSummary>& summaries,
-                std::string& open_failure, std::string& save_failure);
+                report::CellListing cells, RunResult& result);
 
 }  // namespace
 
@@ -142,8 +167,7 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
 RunResult run_comparison(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
                          report::CellListing cells) {
   RunResult result;
-  result.text =
-      run(request, memory, progress, cells, result.pairs, result.open_failure, result.save_failure);
+  result.text = run(request, memory, progress, cells, result);
   if (result.failed()) result.pairs.clear();  // the pairs of a report that was never saved
   return result;
 }
@@ -151,8 +175,8 @@ RunResult run_comparison(const RunRequest& request, RunMemory& memory, const Run
 namespace {
 
 std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
-                report::CellListing cells, std::vector<report::PairSummary>& summaries,
-                std::string& open_failure, std::string& save_failure) {
+                report::CellListing cells, RunResult& result) {
+  std::vector<report::PairSummary>& summaries = result.pairs;
   const std::string& sname = request.sname;
   const std::string& fname = request.fname;
   const std::string& sname1 = request.sname1;
@@ -185,8 +209,16 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     case OutputPathProblem::none:
       break;
   }
+  if (std::string problem = output_folder_problem(sname); !problem.empty()) {
+    dlog("e, 指定されたファイル（" + sname + "）に保存できませんでした");
+    dlog("e, " + problem);
+    result.reason = std::move(problem);
+    return "e: 指定されたファイルに保存できませんでした";
+  }
 
-  set_columns(memory.columns, request.colsstr);
+  if (std::string warning = set_columns(memory.columns, request.colsstr); !warning.empty()) {
+    result.warnings.push_back(std::move(warning));
+  }
   const matching::TargetColumns& columns = memory.columns;
 
   // Where the report names the workbook, it names both books of a two-book run, by their labels
@@ -202,12 +234,11 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   // is destroyed first.
   BooksRead books = read_books(fname, request.right_book, request.csv);
   if (!books.error.empty()) {
-    open_failure = books.reason;
+    result.reason = books.reason;
     return books.error;
   }
   const xlsx::Workbook& left = books.left;
   const xlsx::Workbook& right = two_books ? books.right : books.left;
-  report_progress(progress, opened_share);
   // The report exists in memory only until the save; every earlier way out leaves no file.
   report::ReportWorkbook twb(left);
   xlsx::Worksheet& ws = twb.summary();
@@ -220,6 +251,9 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     report::write_summary_head(ws, book_label, "（全シート）", "（全シート）");
     if (pairs.empty()) {
       dlog("e, " + std::string(no_common_sheet_error.substr(3)));
+      result.reason = "no worksheet title is in both books (" + fname + ": " + quoted_titles(left) +
+                      "; " + request.right_book + ": " + quoted_titles(right) + ")";
+      dlog("e, " + result.reason);
       return std::string(no_common_sheet_error);
     }
   } else {
@@ -237,10 +271,30 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     }
     if (is_seek != 2) {
       dlog("e: 指定されたシートが存在しませんでした");
+      std::string& reason = result.reason;
+      if (ws1 == nullptr) reason = missing_sheet_reason(sname1, fname, left);
+      if (ws2 == nullptr) {
+        const std::string& right_path = two_books ? request.right_book : fname;
+        // One book and two missing titles: its sheets are listed once.
+        if (!reason.empty() && !two_books && sname1 != sname2) {
+          reason = "no sheets " + quoted_text(sname1) + " and " + quoted_text(sname2) + " in " +
+                   fname + " (its sheets: " + quoted_titles(left) + ")";
+        } else if (reason.empty() || two_books) {
+          reason += (reason.empty() ? "" : "; ") + missing_sheet_reason(sname2, right_path, right);
+        }
+      }
+      dlog("e, " + reason);
       return "e: 指定されたシートが存在しませんでした";
     }
     pairs.push_back({ws1, ws2});
   }
+
+  std::vector<double> pair_rows;
+  for (const report::SheetPair& pair : pairs) {
+    pair_rows.push_back(report::gmax(*pair.left).first + report::gmax(*pair.right).first);
+  }
+  ProgressMeter meter(progress, std::move(pair_rows));
+  meter.opened();
 
   std::vector<report::ResultRow> rows;
   for (std::size_t k = 0; k < pairs.size(); ++k) {
@@ -252,9 +306,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     hooks.cells = cells;
     hooks.stream_rows = true;
     if (progress) {
-      const double share = detail_share / static_cast<double>(pairs.size());
-      const double start = opened_share + share * static_cast<double>(k);
-      hooks.progress = [&progress, share, start](double f) { progress(start + share * f); };
+      hooks.alignment = [&meter, k](double done, double total) { meter.aligned(k, done, total); };
     }
     report::PairSummary* built = nullptr;
     try {
@@ -291,24 +343,20 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   }
   try {
     xlsx::WriteProgress write_progress;
-    if (progress) {
-      write_progress = [&progress](double f) {
-        progress(opened_share + detail_share + (1.0 - opened_share - detail_share) * f);
-      };
-    }
+    if (progress) write_progress = [&meter](double f) { meter.saved(f); };
     twb.save(sname, write_progress);
   } catch (const xlsx::SaveError&) {
     // Only the file system's refusal is a failed save. Anything else that comes out of the save
     // (out of memory, a limit, an internal error while the detail rows were made) goes on to the
     // caller as the run's own failure, its reason intact.
-    save_failure = current_failure_reason();
+    result.save_failure = current_failure_reason();
     dlog("e, 指定されたファイル（" + sname + "）に保存できませんでした");
-    dlog("e, " + save_failure);
+    dlog("e, " + result.save_failure);
     return "e: 指定されたファイルに保存できませんでした";
   }
   dlog("-, " + sname + " に保存しました");
   free_in_background(std::make_unique<Leftovers>(std::move(books), twb.release()));
-  report_progress(progress, 1.0);
+  meter.finished();
   return sname;
 }
 

@@ -64,9 +64,12 @@ struct RunResult {
   // The output path, or an error text beginning "e: "; empty for a run that writes no report.
   std::string text;
   std::vector<report::PairSummary> pairs;  // empty unless the report was saved
-  // Why an input workbook could not be opened, in the reader's words on one line (encrypted, not
-  // a zip package, a corrupt part and its line); empty when the books opened.
-  std::string open_failure = {};
+  // Why the run failed, on one line naming what it is about: the reader's words for a workbook
+  // that does not open (encrypted, not a zip package, a corrupt part and its line), the sheet
+  // titles not found with the titles there are, the output folder's problem. Empty otherwise.
+  std::string reason = {};
+  // What the run went on despite, one line each (a target-column text that does not parse).
+  std::vector<std::string> warnings = {};
   // Why the report could not be saved, in the writer's words on one line (the folder does not
   // exist, no permission, the disk is full); empty unless the save failed.
   std::string save_failure = {};

@@ -408,17 +408,43 @@ TEST(Alignment, IdenticalSheetsPairEveryRowAtFlagZero) {
   EXPECT_EQ(flags, std::vector<int>(6, 0));
 }
 
-TEST(Alignment, ReportsProgressUpToTheTotal) {
-  const Rows l1(1500, "a"), l2(1000, "b");
-  long last_done = -1, calls = 0;
-  align(l1, l2, 0.5, [&](long done, long total) {
-    EXPECT_EQ(total, 2500);
-    EXPECT_GE(done, last_done);
-    last_done = done;
-    ++calls;
-  });
-  EXPECT_EQ(last_done, 2500);
-  EXPECT_GT(calls, 1);
+// Progress is counted in the pairs the searches visit: a whole that the alignment foresees from
+// the work so far, so that done / total moves with the time spent. On rows with no similar
+// partner every search visits all its candidates (rows x candidates in all) and the whole is
+// foreseen early; where every row finds its pair at once, the work is about one visit per step.
+TEST(Alignment, ReportsProgressInPairsVisited) {
+  struct Case {
+    const char* name;
+    Rows l1, l2;
+    double final_at_least, final_at_most;
+  };
+  Rows left, right;
+  for (int i = 0; i < 1000; ++i) {
+    left.push_back("a" + std::to_string(i));
+    right.push_back("b" + std::string(static_cast<std::size_t>(i % 7 + 1), 'z'));
+  }
+  const Case cases[] = {
+      {"no two rows alike", Rows(1500, "a"), Rows(1000, "b"), 1e6, 3e6},
+      {"every row equal", left, left, 1000, 1001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double last_done = -1, last_total = 0, first_share = -1;
+    long calls = 0;
+    align(c.l1, c.l2, 0.5, [&](double done, double total) {
+      EXPECT_GE(done, last_done);
+      EXPECT_LE(done, total);
+      if (first_share < 0 && done > 0) first_share = done / total;
+      last_done = done;
+      last_total = total;
+      ++calls;
+    });
+    EXPECT_EQ(last_done, last_total);
+    EXPECT_GE(last_total, c.final_at_least);
+    EXPECT_LE(last_total, c.final_at_most);
+    EXPECT_GT(calls, 100);  // a report per thousandth of the way, not per thousand rows
+    EXPECT_LT(first_share, 0.01);
+  }
 }
 
 }  // namespace

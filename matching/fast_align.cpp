@@ -134,9 +134,13 @@ class Aligner {
   Aligner(const std::vector<std::string>& l1, const std::vector<std::string>& l2, double threshold)
       : rows_(l1, l2), threshold_(threshold) {}
 
+  // The pairs the last search visited, in visiting order up to where it stopped.
+  long last_visits() const { return last_visits_; }
+
   SearchResult search(int a, int b, int flg) {
     const int max1 = rows_.size(kLeft);
     const int max2 = rows_.size(kRight);
+    last_visits_ = 1;
     if (a >= max1 && b >= max2) return {-1, -1, flg};
     if (a >= max1) return {-1, b, flg};
     if (b >= max2) return {a, -1, flg};
@@ -153,6 +157,7 @@ class Aligner {
     const int left_copy = rows_.next_equal(kLeft, rows_.id(kRight, b), a);
     if (left_copy >= 0) equal_at = std::min(equal_at, visit_number(flg, false, left_copy - a));
 
+    last_visits_ = std::min(equal_at, length);
     if (equal_at <= length) {
       const Pair p = visited(a, b, flg, equal_at);
       return decide(a, b, p, flg ^ static_cast<int>((equal_at - 1) & 1));
@@ -174,6 +179,7 @@ class Aligner {
       const long at_right = right < max2 ? visit_number(flg, true, right - b) : length + 1;
       const long at_left = left < max1 ? visit_number(flg, false, left - a) : length + 1;
       if (std::min(at_right, at_left) > length) break;
+      last_visits_ = std::min(at_right, at_left);
       if (at_right < at_left) {
         if (row_memo_.get(right, [&] { return similar(a, right); })) {
           return decide(a, b, {a, right}, flag_out);
@@ -186,6 +192,7 @@ class Aligner {
         left = next_left(b, left + 1);
       }
     }
+    last_visits_ = length;
     return decide(a, b, {-1, -1}, flag_out);
   }
 
@@ -247,6 +254,7 @@ class Aligner {
   Memo row_memo_;  // left anchor against right rows
   Memo col_memo_;  // right anchor against left rows
   long ratios_ = 0;
+  long last_visits_ = 0;
   std::optional<SeedlessRows> seedless_;
 };
 
@@ -261,13 +269,20 @@ std::vector<Step> align_with_flags(const std::vector<std::string>& l1,
                                    const std::vector<std::string>& l2, double threshold,
                                    const AlignProgress& progress, std::vector<int>* flags) {
   Aligner aligner(l1, l2, threshold);
-  const long total = static_cast<long>(l1.size()) + static_cast<long>(l2.size());
+  const double rows1 = static_cast<double>(l1.size());
+  const double rows2 = static_cast<double>(l2.size());
+  // The share of the work done is the share of the rows x candidates behind the searches: the
+  // pairs of the rows still ahead are what the searches to come can visit.
+  const double pairs = rows1 * rows2;
+  double work = 0;
+  double reported = -1;
   std::vector<Step> steps;
   int i = 1;
   int j = 1;
   int flg = 0;
   for (;;) {
     const SearchResult r = aligner.search(i - 1, j - 1, flg);
+    work += static_cast<double>(aligner.last_visits());
     flg = r.flg;
     if (flags != nullptr) flags->push_back(flg);
     if (r.idx1 == -1 && r.idx2 == -1) break;
@@ -278,9 +293,17 @@ std::vector<Step> align_with_flags(const std::vector<std::string>& l1,
     } else {
       steps.push_back({StepKind::right_only, 0, j++});
     }
-    if (progress && steps.size() % 1024 == 0) progress(i + j - 2, total);
+    if (progress && pairs > 0) {
+      const double ahead = (rows1 - (i - 1)) * (rows2 - (j - 1));
+      const double share = 1.0 - ahead / pairs;
+      // A call per thousandth of the way at most; the whole foreseen from the work so far.
+      if (share - reported >= 0.001 && share > 0) {
+        reported = share;
+        progress(work, std::max(work, work / share));
+      }
+    }
   }
-  if (progress) progress(total, total);
+  if (progress) progress(work, work);
   return steps;
 }
 

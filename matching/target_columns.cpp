@@ -128,7 +128,7 @@ std::vector<int> parse_column_spec(std::string_view part) {
   return {columns.begin(), columns.end()};
 }
 
-bool set_target_columns(TargetColumns& st, std::string_view text) {
+bool set_target_columns(TargetColumns& st, std::string_view text, std::string* error) {
   auto [align_part, flag_part] = split_by_slash(text);
   st.diffstr = std::move(align_part);
   st.diffstr3 = std::move(flag_part);
@@ -136,7 +136,8 @@ bool set_target_columns(TargetColumns& st, std::string_view text) {
   try {
     st.diffcols = parse_column_spec(st.diffstr);
     st.diffcols2 = parse_column_spec(st.diffstr3);
-  } catch (const TargetColumnsError&) {
+  } catch (const TargetColumnsError& e) {
+    if (error != nullptr) *error = e.what();
     st.diffstr.clear();
     ok = false;
   }

@@ -47,7 +47,8 @@ struct TargetColumns {
 // Sets `settings` from a whole target-column text. Where the text fails to parse, the lists keep
 // what `settings` held before, so a front end that runs several comparisons passes the settings
 // of its last run. Returns false when the text fails to parse (the caller logs it; the run goes
-// on).
-bool set_target_columns(TargetColumns& settings, std::string_view text);
+// on); `error`, when given, then receives the failure's text, which names the offending piece.
+bool set_target_columns(TargetColumns& settings, std::string_view text,
+                        std::string* error = nullptr);
 
 }  // namespace matching

@@ -55,16 +55,33 @@ done
 
 # The files, all under /usr, and only the program in bin (no test or benchmark programs).
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-for path in ./usr/bin/velmora ./usr/lib/velmora/velmora-window.so \
+for path in ./usr/bin/velmora ./usr/lib/velmora/window/velmora-window.so \
   ./usr/share/applications/velmora.desktop \
   ./usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/velmora.png \
-  ./usr/share/man/man1/velmora.1.gz ./usr/share/doc/velmora/{README.md,LICENSE}; do
+  ./usr/share/man/man1/velmora.1.gz \
+  ./usr/share/doc/velmora/{README.md,LICENSE,copyright,changelog.Debian.gz} \
+  ./usr/share/doc/velmora/docs/{window.png,messages.md} \
+  ./usr/share/doc/velmora/examples/{many_comparisons.sh,sample.xlsx,sample.fods}; do
   grep -qxF "$path" <<<"$listing" || fail "package contents: $path missing"
 done
 outside=$(grep -v -e '^\./$' -e '^\./usr/' <<<"$listing")
 [ -z "$outside" ] || fail "package contents: files outside /usr: $outside"
 programs=$(grep '^\./usr/bin/.' <<<"$listing")
 [ "$programs" = "./usr/bin/velmora" ] || fail "package contents: usr/bin holds $programs"
+
+# No maintainer scripts: the window's module is loaded by path and needs no ldconfig, and a
+# package without them leaves nothing behind ("rc") when it is removed.
+scripts=$(dpkg-deb -I "$deb" | grep -oE '\b(preinst|postinst|prerm|postrm|triggers)\b' | sort -u)
+[ -z "$scripts" ] || fail "maintainer scripts: $scripts"
+
+# lintian finds no error in the package (warnings are allowed); skipped when it is not installed.
+if command -v lintian >/dev/null; then
+  lintian_out=$(lintian --no-tag-display-limit "$deb" 2>&1)
+  errors=$(grep '^E:' <<<"$lintian_out")
+  [ -z "$errors" ] || fail "lintian errors: $errors"
+else
+  echo "lintian is not installed: its check is skipped" >&2
+fi
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || {
@@ -99,8 +116,13 @@ desktop="$root/usr/share/applications/velmora.desktop"
 if ! validation=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$validation" ]; then
   fail "desktop-file-validate: $validation"
 fi
-for line in "Exec=velmora" "Icon=velmora" "Terminal=false" "Categories=Office;Spreadsheet;"; do
+for line in "Exec=velmora %f" "Icon=velmora" "Terminal=false" "Categories=Office;Spreadsheet;"; do
   grep -qxF "$line" "$desktop" || fail "desktop entry: no line $line"
+done
+mime_types=$(sed -n 's/^MimeType=//p' "$desktop")
+for type in application/vnd.openxmlformats-officedocument.spreadsheetml.sheet \
+  application/vnd.ms-excel.sheet.macroEnabled.12; do
+  contains "desktop entry MimeType" "$mime_types" "$type;"
 done
 
 for size in 16 32 48 256; do
@@ -120,6 +142,16 @@ if MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$man_page" >"$work/man.txt" 2>"$work/man.e
   for name in velmora.log velmora_old.log TMPDIR "$version"; do
     contains "manual page" "$manual" "$name"
   done
+  # Phrases that man may break over lines: looked for in the text with its white space squeezed.
+  flat=$(tr -s ' \n' '  ' <<<"$manual")
+  for phrase in "default 0.1" "similarity ratio" "report written to"; do
+    contains "manual page" "$flat" "$phrase"
+  done
+  grep -qx "SEE ALSO" <<<"$manual" || fail "manual page: no section SEE ALSO"
+  # The exit statuses as the program gives them.
+  for status in 0 1 2; do
+    grep -qE "^ {7}$status( |\$)" <<<"$manual" || fail "manual page: exit status $status not described"
+  done
   options=$(grep -oE -- '(^|[ ,])--?[A-Za-z][A-Za-z-]*' <<<"$help" | tr -d ' ,' | sort -u)
   [ -n "$options" ] || fail "velmora --help lists no options: $help"
   for option in $options; do
@@ -130,10 +162,19 @@ else
   fail "man -l $man_page: $(cat "$work/man.err")"
 fi
 
-for doc in README.md LICENSE; do
+for doc in README.md LICENSE copyright changelog.Debian.gz examples/many_comparisons.sh; do
   [ -s "$root/usr/share/doc/velmora/$doc" ] || fail "documents: $doc missing or empty"
 done
 contains "LICENSE" "$(cat "$root/usr/share/doc/velmora/LICENSE")" "MIT License"
+copyright=$(cat "$root/usr/share/doc/velmora/copyright")
+contains "copyright format" "$copyright" "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+contains "copyright licence" "$copyright" "License: Expat"
+contains "changelog.Debian.gz" "$(zcat "$root/usr/share/doc/velmora/changelog.Debian.gz")" \
+  "velmora (${version}-1)"
+# Every examples/ script the README names is shipped beside it.
+for example in $(grep -oE 'examples/[A-Za-z0-9_.-]+' "$root/usr/share/doc/velmora/README.md" | sort -u); do
+  [ -e "$root/usr/share/doc/velmora/$example" ] || fail "README names $example, not shipped"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures package check(s) failed" >&2

@@ -79,8 +79,13 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
                  std::cref(ws1), rmax1, cmax1, std::cref(columns));
   std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns);
   std::vector<std::string> l1 = left_texts.get();
-  const matching::AlignProgress align_progress = [&](long done, long total) {
-    if (total > 0) progress(alignment_share * static_cast<double>(done) / total);
+  double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back
+  const matching::AlignProgress align_progress = [&](double done, double total) {
+    if (hooks.alignment) hooks.alignment(done, total);
+    if (total > 0 && done / total > aligned) {
+      aligned = done / total;
+      progress(alignment_share * aligned);
+    }
   };
   std::vector<matching::Step> steps =
       options.shapes_alignment()

@@ -15,6 +15,10 @@ struct RunHooks {
   std::function<void(std::string_view message, std::source_location where)> log;
   // The share of the detail sheet built so far (0 to 1).
   std::function<void(double fraction)> progress;
+  // The alignment's work done and its whole as then foreseen (matching::AlignProgress), for a run
+  // that weighs the alignment against the rest of its work: on sheets with no similar rows the
+  // alignment's searches cost rows x candidates and take most of the time.
+  std::function<void(double done, double total)> alignment;
   // Whether the pair's summary lists the differing cells of its flagged steps.
   CellListing cells = CellListing::none;
   // Whether the detail rows are left to the save: the sheet gets a row stream that makes them as

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libreoffice-calc-nogui gnumeric
   libxml2-utils unzip python3 bsdutils
-  dpkg-dev file help2man man-db desktop-file-utils
+  dpkg-dev file help2man man-db desktop-file-utils lintian
 )
 
 missing=()

@@ -105,23 +105,26 @@ TEST_F(CommandLine, RunsAndLogEachOutcome) {
       {"left title differs in case",
        {"book.xlsx", "l", "R"},
        1,
-       "e: 指定されたシートが存在しませんでした\n",
+       "e: 指定されたシートが存在しませんでした\nno sheet \"l\" in book.xlsx (its sheets: \"L\", "
+       "\"R\")\n",
        {"-, book\\.xlsx, l, R, 0\\.1, " + kDefaultOut, "-, R, find ok",
-        "e: 指定されたシートが存在しませんでした"},
+        "e: 指定されたシートが存在しませんでした",
+        R"(e, no sheet "l" in book\.xlsx \(its sheets: "L", "R"\))"},
        false},
       {"report folder missing",
        {"book.xlsx", "L", "R", "-o", "no/such/out.xlsx"},
        1,
-       "e: 指定されたファイルに保存できませんでした\nno/such/out.xlsx: cannot save: the folder "
-       "no/such does not exist\n",
-       {R"(-, book\.xlsx, L, R, 0\.1, no/such/out\.xlsx)", "-, L, find ok", "-, R, find ok",
-        R"(-, start\(L\))", R"(e, 指定されたファイル（no/such/out\.xlsx）に保存できませんでした)",
-        R"(e, no/such/out\.xlsx: cannot save: the folder no/such does not exist)"},
+       // The folder is checked before the comparison starts.
+       "e: 指定されたファイルに保存できませんでした\nthe folder no/such does not exist\n",
+       {R"(-, book\.xlsx, L, R, 0\.1, no/such/out\.xlsx)",
+        R"(e, 指定されたファイル（no/such/out\.xlsx）に保存できませんでした)",
+        "e, the folder no/such does not exist"},
        false},
       {"unparsable target columns",
        {"book.xlsx", "L", "R", "-d", "?!", "-o", "t.xlsx"},
        0,
-       "",
+       "velmora: warning: target columns \"?!\" not understood (不正な列指定: ?!); the rows are "
+       "aligned on every column\n",
        {R"(-, book\.xlsx, L, R, 0\.1, t\.xlsx)", R"(e, invalid target columns string, \?!)",
         "-, L, find ok", "-, R, find ok", R"(-, start\(L\))", R"(-, t\.xlsx に保存しました)"},
        true},
@@ -485,6 +488,49 @@ TEST_F(CommandLine, FailuresKeepTheirReason) {
     }
   }
   fs::permissions(dir_ / "locked", fs::perms::owner_all, fs::perm_options::add);
+}
+
+}  // namespace
+
+namespace {
+
+// Two runs in one second into one folder: the default name of the second is taken, and its report
+// goes beside the first instead of over it. The names of the next seconds are taken beforehand
+// (as a file, and as a dangling symbolic link), so whichever second the run names its report by,
+// its name is taken.
+TEST_F(CommandLine, DefaultNameNeverReplacesAReport) {
+  const std::time_t now = std::time(nullptr);
+  std::vector<fs::path> taken;
+  for (int s = 0; s < 30; ++s) {
+    const std::time_t at = now + s;
+    std::tm local{};
+    localtime_r(&at, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%y%m%d%H%M%S", &local);
+    const fs::path name = dir_ / (std::string(stamp) + "_velmora_t0.10_result.xlsx");
+    if (s % 2 == 0) {
+      std::ofstream(name) << "an earlier report";
+    } else {
+      fs::create_symlink(dir_ / "gone.xlsx", name);
+    }
+    taken.push_back(name);
+  }
+  const auto result = run({"book.xlsx", "L", "R"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (std::size_t s = 0; s < taken.size(); ++s) {
+    if (s % 2 == 0) {
+      EXPECT_EQ(bytes_of(taken[s]), "an earlier report");
+    } else {
+      EXPECT_TRUE(fs::is_symlink(taken[s]));
+      EXPECT_FALSE(fs::exists(dir_ / "gone.xlsx"));  // the link's target was not written
+    }
+  }
+  const auto messages = e2e::log_messages(dir_);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_TRUE(std::regex_match(
+      messages.back(),
+      std::regex(R"(-, \./\d{12}_velmora_t0\.10_result \(2\)\.xlsx に保存しました)")))
+      << messages.back();
 }
 
 }  // namespace

@@ -470,7 +470,9 @@ TEST(ReportOfAForgivenWorkbook, OpensAsTheApplicationsOpenIt) {
   // The very hidden sheet without a part is the one thing that cannot be had.
   const auto hidden = e2e::run_program(VELMORA_PROGRAM, {"book.xlsx", "L", "Macros"}, dir, dir);
   EXPECT_EQ(hidden.status, 1);
-  EXPECT_EQ(hidden.err, "e: 指定されたシートが存在しませんでした\n");
+  EXPECT_EQ(hidden.err,
+            "e: 指定されたシートが存在しませんでした\n"
+            "no sheet \"Macros\" in book.xlsx (its sheets: \"L\", \"R\")\n");
   fs::remove_all(dir);
 }
 

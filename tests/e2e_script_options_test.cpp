@@ -75,7 +75,7 @@ TEST_F(ScriptOptions, StatusOutputAndFilesForEveryOutcome) {
     std::vector<std::string> args;
     Outcome outcome;
     std::string err;          // standard error of a failed run or part of the parser's message
-    std::string reason = {};  // the reader's reason, on the line after a failed run's error text
+    std::string reason = {};  // what a failed run is about, on the line after its error text
   };
   const Comparison comparisons[] = {
       {"identical sheets", {"book.xlsx", "L", "L", "-o", "out.xlsx"}, Outcome::same, ""},
@@ -88,7 +88,8 @@ TEST_F(ScriptOptions, StatusOutputAndFilesForEveryOutcome) {
       {"missing sheet",
        {"book.xlsx", "L", "nope", "-o", "out.xlsx"},
        Outcome::failed,
-       "e: 指定されたシートが存在しませんでした"},
+       "e: 指定されたシートが存在しませんでした",
+       "no sheet \"nope\" in book.xlsx (its sheets: \"L\", \"R\")"},
       {"bad option", {"book.xlsx", "L", "R", "-o", "out.xlsx", "--nope"}, Outcome::usage, "--nope"},
   };
   struct Reporting {
@@ -314,7 +315,10 @@ TEST_F(ScriptOptions, ProgressLineOnlyOnATerminal) {
   const auto shown = run_on_terminal({"book.xlsx", "L", "R", "-o", "out.xlsx"});
   EXPECT_EQ(shown.status, 0) << shown.out;
   EXPECT_NE(shown.out.find("\rvelmora: 100%"), std::string::npos) << shown.out;
-  EXPECT_TRUE(shown.out.ends_with("\r             \r")) << shown.out;
+  // The erased progress line leaves one line: where the report went, what it found.
+  EXPECT_TRUE(shown.out.ends_with(
+      "\r             \rvelmora: report written to out.xlsx (3 rows flagged)\r\n"))
+      << shown.out;
   EXPECT_TRUE(fs::exists(dir_ / "out.xlsx"));
 
   clean();
@@ -327,7 +331,11 @@ TEST_F(ScriptOptions, ProgressLineOnlyOnATerminal) {
   clean();
   const auto failed = run_on_terminal({"book.xlsx", "L", "nope", "--exit-code"});
   EXPECT_EQ(failed.status, 2);
-  EXPECT_TRUE(failed.out.ends_with("\re: 指定されたシートが存在しませんでした\r\n")) << failed.out;
+  EXPECT_NE(failed.out.find("e: 指定されたシートが存在しませんでした\r\nno sheet \"nope\" in "
+                            "book.xlsx (its sheets: "),
+            std::string::npos)
+      << failed.out;
+  EXPECT_EQ(failed.out.find("report written"), std::string::npos) << failed.out;
 }
 
 }  // namespace

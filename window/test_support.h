@@ -33,6 +33,7 @@ class ScriptedDialogs : public Dialogs {
   std::deque<QString> save_answers;
   std::vector<std::string> calls;
   std::vector<std::string> messages;
+  std::vector<std::string> save_folders;  // where each save dialog started
   bool all_on_event_thread = true;
   bool save_dialog_fails = false;  // save_file throws, as a dialog that runs out of memory would
 
@@ -41,9 +42,10 @@ class ScriptedDialogs : public Dialogs {
     calls.push_back("open");
     return next(open_answers);
   }
-  QString save_file(QWidget*, const QString& suggested) override {
+  QString save_file(QWidget*, const QString& suggested, const QString& folder) override {
     all_on_event_thread &= on_event_thread();
     calls.push_back("save " + suggested.toStdString());
+    save_folders.push_back(folder.toStdString());
     if (save_dialog_fails) throw std::runtime_error("the save dialog failed");
     return next(save_answers);
   }

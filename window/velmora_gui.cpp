@@ -1,6 +1,9 @@
 #include "window/velmora_gui.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -64,7 +67,10 @@ WindowServices standard_services(Dialogs& dialogs) {
   // The window's runs share one memory, so target columns carry over from run to run.
   auto memory = std::make_shared<job::RunMemory>();
   services.run = [memory](const job::RunRequest& request, const job::RunProgress& progress) {
-    return job::velmora(request, *memory, progress);
+    return job::run_comparison(request, *memory, progress);
+  };
+  services.open_on_desktop = [](const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
   };
   services.log = [](std::string_view message, std::source_location where) {
     job::dlog(message, where);
@@ -78,6 +84,8 @@ int velmora_gui(int argc, char** argv) {
     say_no_display("no display is set");
     return 1;
   }
+  // Taken before the toolkit reads the arguments; it may remove the ones it knows.
+  const QString workbook = argc == 2 ? QFile::decodeName(argv[1]) : QString();
   const QtMessageHandler toolkit_handler = qInstallMessageHandler(start_up_message_handler);
   QApplication application(argc, argv);
   qInstallMessageHandler(toolkit_handler);
@@ -85,6 +93,8 @@ int velmora_gui(int argc, char** argv) {
   QtDialogs dialogs;
   VelmoraWindow root(standard_services(dialogs));
   root.show();
+  // A workbook given to the program (a file manager's "Open with") is chosen as Browse would.
+  if (!workbook.isEmpty()) root.open_workbook(workbook);
   // The event loop ends only through the window's close handler, which ends the process.
   return application.exec();
 }

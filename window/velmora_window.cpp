@@ -24,6 +24,7 @@
 
 #include "job/failure_reason.h"
 #include "report/constants.h"
+#include "window/control_help.h"
 #include "window/control_state.h"
 #include "window/resource_path.h"
 #include "window/window_texts.h"
@@ -133,6 +134,7 @@ void fill_sheet_list(QComboBox& box, const std::vector<std::string>& titles) {
   for (const std::string& title : titles) box.addItem(qt_text(title));
   box.setCurrentIndex(titles.empty() ? -1 : 0);
   if (titles.empty() && box.isEditable()) box.setEditText(QString());
+  set_title_tips(box);
 }
 
 bool is_all_columns(const QComboBox& dropdown) {
@@ -208,6 +210,8 @@ VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
   // The size follows from the controls and never changes; the user cannot resize the window.
   setFixedSize(sizeHint());
 
+  describe_controls(*this);
+
   connect(button1_, &QPushButton::clicked, this, [this] { select_file(*entry1_); });
   connect(dropdown_, &QComboBox::activated, this, [this] { on_change(); });
   connect(button_, &QPushButton::clicked, this, [this] { on_button_click(); });
@@ -223,6 +227,10 @@ VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
 std::optional<std::vector<std::string>> VelmoraWindow::choose_workbook(QLineEdit& entry) {
   const QString chosen = services_.dialogs->open_file(this);
   if (chosen.isEmpty()) return std::nullopt;
+  return load_workbook(entry, chosen);
+}
+
+std::vector<std::string> VelmoraWindow::load_workbook(QLineEdit& entry, const QString& chosen) {
   set_state(entry, ControlState::normal);
   entry.clear();
   entry.insert(chosen);
@@ -236,9 +244,17 @@ std::optional<std::vector<std::string>> VelmoraWindow::choose_workbook(QLineEdit
     // the reader's reason.
     services_.log("e, 指定されたファイル（" + path + "）が開けませんでした",
                   std::source_location::current());
-    services_.log("e, " + job::current_failure_reason(), std::source_location::current());
+    const std::string reason = job::current_failure_reason();
+    services_.log("e, " + reason, std::source_location::current());
+    show_warning("e: 指定されたファイルを開けませんでした", reason);
     return std::vector<std::string>{};
   }
+}
+
+void VelmoraWindow::open_workbook(const QString& path) {
+  left_titles_ = load_workbook(*entry1_, path);
+  fill_sheet_list(*dp1_, left_titles_);
+  if (!has_right_book()) fill_sheet_list(*dp2_, left_titles_);
 }
 
 void VelmoraWindow::select_file(QLineEdit& entry) {
@@ -324,7 +340,7 @@ void VelmoraWindow::long_running_task() {
   if (!failure.empty()) {
     const std::string text = "e: 処理中にエラーが発生しました: " + failure;
     services_.log("e, " + text.substr(3), std::source_location::current());
-    show_message(text);
+    show_warning(text, "");
   }
   restore_controls();
   thread_running_ = false;
@@ -334,6 +350,7 @@ void VelmoraWindow::compare_once() {
   struct Texts {
     std::string path, threshold, left, right, columns, right_book;
     bool all_sheets = false;
+    QString folder;  // the left workbook's, where the save dialog starts
     std::optional<matching::CompareOptions> options;
     std::string options_problem;
   };
@@ -345,6 +362,7 @@ void VelmoraWindow::compare_once() {
             entry2_->text().toStdString(),
             file_name_bytes(right_book_entry_->text()),
             has_right_book() && all_sheets_box_->isChecked(),
+            QFileInfo(entry1_->text()).absolutePath(),
             std::nullopt,
             {}};
     t.options = options_->options(t.options_problem);
@@ -373,8 +391,9 @@ void VelmoraWindow::compare_once() {
   }
 
   const QString suggested = qt_text(suggested_file_name(local_now(), texts.threshold));
-  const QString chosen = on_event_thread(
-      this, [this, &suggested] { return services_.dialogs->save_file(this, suggested); });
+  const QString chosen = on_event_thread(this, [this, &suggested, &texts] {
+    return services_.dialogs->save_file(this, suggested, texts.folder);
+  });
   if (chosen.isEmpty()) return;
 
   QProgressBar* bar = progress_;
@@ -398,8 +417,13 @@ void VelmoraWindow::compare_once() {
   request.threshold = *threshold;
   request.colsstr = texts.columns;
   request.options = *texts.options;
-  const std::string result = services_.run(request, progress);
-  show_message(result_message(result, texts.left, texts.right));
+  const job::RunResult result = services_.run(request, progress);
+  const std::string text = result_message(result.text, texts.left, texts.right);
+  if (result.failed()) {
+    show_warning(text, result.reason);
+  } else {
+    show_saved(text, result);
+  }
 }
 
 void VelmoraWindow::restore_controls() {
@@ -420,6 +444,25 @@ void VelmoraWindow::restore_controls() {
 void VelmoraWindow::show_message(const std::string& text) {
   on_event_thread(this, [this, &text] {
     services_.dialogs->show_message(this, qt_text(report::toolname), qt_text(text));
+  });
+}
+
+void VelmoraWindow::show_warning(const std::string& text, const std::string& reason) {
+  on_event_thread(this, [this, &text, &reason] {
+    services_.dialogs->show_warning(this, qt_text(report::toolname), qt_text(text),
+                                    qt_text(reason));
+  });
+}
+
+void VelmoraWindow::show_saved(const std::string& text, const job::RunResult& result) {
+  on_event_thread(this, [this, &text, &result] {
+    const Dialogs::ResultChoice choice = services_.dialogs->show_result(
+        this, qt_text(report::toolname), qt_text(text), qt_text(flagged_rows_text(result.pairs)));
+    if (choice == Dialogs::ResultChoice::close || !services_.open_on_desktop) return;
+    const QFileInfo report(QFile::decodeName(result.text.c_str()));
+    const QString target = choice == Dialogs::ResultChoice::open_report ? report.absoluteFilePath()
+                                                                        : report.absolutePath();
+    services_.open_on_desktop(file_name_bytes(target));
   });
 }
 

@@ -30,8 +30,12 @@ struct WindowServices {
   // The worksheet titles of a workbook in workbook order; throws when the file cannot be opened
   // as a workbook.
   std::function<std::vector<std::string>(const std::string& path)> worksheet_titles;
-  // One comparison with job::velmora's contract; called on the worker thread.
-  std::function<std::string(const job::RunRequest& request, const job::RunProgress& progress)> run;
+  // One comparison with job::run_comparison's contract; called on the worker thread.
+  std::function<job::RunResult(const job::RunRequest& request, const job::RunProgress& progress)>
+      run;
+  // Opens a file or a folder with the desktop's default application; on the event thread. May be
+  // empty.
+  std::function<void(const std::string& path)> open_on_desktop;
   // One run-log line; `where` is the logging call inside the window.
   std::function<void(std::string_view message, std::source_location where)> log;
   // Called as the window ends the process, possibly while a run is saving: removes what the run
@@ -67,8 +71,11 @@ class VelmoraWindow : public QWidget {
   explicit VelmoraWindow(WindowServices services, QWidget* parent = nullptr);
 
   // Browse: asks for a workbook, shows its path in `entry` and lists its worksheets in both
-  // sheet drop-downs (empty lists when it cannot be opened, with a log line).
+  // sheet drop-downs (empty lists when it cannot be opened, with a log line and a warning that
+  // gives the reason).
   void select_file(QLineEdit& entry);
+  // The workbook at `path` chosen as Browse chooses it (the program's file argument).
+  void open_workbook(const QString& path);
   // The right workbook's Browse: asks for a workbook, shows its path in right_book_entry and lists
   // its worksheets in dp2 (an empty list when it cannot be opened, with a log line); enables Clear
   // and the all-sheets box.
@@ -113,9 +120,13 @@ class VelmoraWindow : public QWidget {
   void compare_once();
   void restore_controls();
   void show_message(const std::string& text);
+  void show_warning(const std::string& text, const std::string& reason);
+  // The result box of a saved report, and what the user chose in it.
+  void show_saved(const std::string& text, const job::RunResult& result);
   // Reads the worksheet titles of the chosen file after showing it in `entry`; empty, with a log
-  // line, when it cannot be opened. Empty optional when the user cancelled.
+  // line and a warning, when it cannot be opened. Empty optional when the user cancelled.
   std::optional<std::vector<std::string>> choose_workbook(QLineEdit& entry);
+  std::vector<std::string> load_workbook(QLineEdit& entry, const QString& path);
   bool has_right_book() const;
   // The state of the controls that depend on whether a right workbook is chosen and on the
   // all-sheets box; outside a run only.

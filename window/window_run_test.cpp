@@ -218,7 +218,9 @@ TEST_F(WindowRun, AFileThatIsNoWorkbookIsLogged) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find(", e, " + notes.string() + ": not a zip package"), std::string::npos) << log;
-  EXPECT_TRUE(dialogs_.messages.empty());
+  // The user is told too: the error text (the reason goes below it in the toolkit's box).
+  EXPECT_EQ(dialogs_.messages,
+            std::vector<std::string>{"velmora | e: 指定されたファイルを開けませんでした"});
 }
 
 // Started without arguments and without a display, the program says so in one line and ends
@@ -226,13 +228,18 @@ TEST_F(WindowRun, AFileThatIsNoWorkbookIsLogged) {
 TEST(ProgramStart, WithoutADisplayOneLineAndStatusOne) {
   const fs::path err = fs::temp_directory_path() / ("velmora_start_" + std::to_string(::getpid()));
   const std::string program = VELMORA_PROGRAM;
-  const std::string cases[] = {
-      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM",
-      "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:977",  // named but not there
+  struct Case {
+    std::string environment, arguments;
   };
-  for (const std::string& environment : cases) {
-    const std::string command =
-        environment + " '" + program + "' </dev/null >/dev/null 2>'" + err.string() + "'";
+  const Case cases[] = {
+      {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", ""},
+      {"env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:977", ""},  // named but not there
+      // A workbook alone, as a file manager opens it with the program, asks for the window too.
+      {"env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", " examples/sample.xlsx"},
+  };
+  for (const auto& [environment, arguments] : cases) {
+    const std::string command = environment + " '" + program + "'" + arguments +
+                                " </dev/null >/dev/null 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << environment;
     EXPECT_EQ(WEXITSTATUS(status), 1) << environment;

@@ -15,7 +15,7 @@ namespace {
 class ShowcaseDialogs : public window::Dialogs {
  public:
   QString open_file(QWidget*) override { return QStringLiteral("/home/user/data/book.xlsx"); }
-  QString save_file(QWidget*, const QString&) override { return {}; }
+  QString save_file(QWidget*, const QString&, const QString&) override { return {}; }
   void show_message(QWidget*, const QString&, const QString&) override {}
 };
 

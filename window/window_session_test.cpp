@@ -61,7 +61,7 @@ class WindowSession : public ::testing::Test {
                          request.sname2, request.colsstr, request.all_sheets, request.threshold,
                          !on_event_thread(), request.options});
       }
-      return run_(request.sname, progress);
+      return job::RunResult{run_(request.sname, progress), {}};
     };
     services.log = [this](std::string_view message, std::source_location) {
       log_.emplace_back(message);
@@ -275,9 +275,10 @@ TEST_F(WindowSession, BrowseFillsCancelsAndFails) {
   EXPECT_EQ(runs()[0].sname1, "唯一のシート");
   EXPECT_EQ(runs()[0].sname2, "唯一のシート");
 
-  // Only the dialogs asked for were opened, and no message box.
-  EXPECT_EQ(dialogs_.calls.size(), 7u);
-  EXPECT_EQ(dialogs_.messages.size(), 1u);
+  // Only the dialogs asked for were opened, and no message box but the failed open's warning
+  // and the result.
+  EXPECT_EQ(dialogs_.calls.size(), 8u);
+  EXPECT_EQ(dialogs_.messages.size(), 2u);
 }
 
 // The options area is closed until its toggle opens it; its fields go into the run, locked while
@@ -510,7 +511,8 @@ TEST_F(WindowSession, SubmitWithoutWorkbookRestoresAtOnce) {
 
   browse("/data/notes.txt");  // a failed open leaves empty sheet texts: again nothing happens
   submit();
-  EXPECT_EQ(dialogs_.calls, std::vector<std::string>{"open"});
+  // The failed open's warning is the only message.
+  EXPECT_EQ(dialogs_.calls, (std::vector<std::string>{"open", "message"}));
   EXPECT_TRUE(runs().empty());
 }
 

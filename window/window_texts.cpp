@@ -35,6 +35,16 @@ std::string suggested_file_name(const std::tm& local_time, std::string_view thre
   return name;
 }
 
+std::string flagged_rows_text(const std::vector<report::PairSummary>& pairs) {
+  if (pairs.empty()) return {};
+  std::string text = "x の付いた行:";
+  if (pairs.size() == 1) return text + " " + std::to_string(pairs.front().flagged) + " 行";
+  for (const report::PairSummary& pair : pairs) {
+    text += "\n" + pair.left.sheet + ": " + std::to_string(pair.flagged) + " 行";
+  }
+  return text;
+}
+
 std::string result_message(std::string_view result, std::string_view left, std::string_view right) {
   std::string message(result);
   if (result.find("e:") != std::string_view::npos) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "report/pair_summary.h"
+
 namespace window {
 
 // The threshold drop-down's list, in order: 0.05 x i for i = 2..20 with two decimals
@@ -22,6 +24,10 @@ std::string suggested_file_name(const std::tm& local_time, std::string_view thre
 // The result message of one run: an error text (any text holding "e:") is followed by the two
 // sheet titles; anything else is the saved path followed by " に保存しました".
 std::string result_message(std::string_view result, std::string_view left, std::string_view right);
+
+// The flagged rows of a saved report for its result box: "x の付いた行: 3 行" for one sheet pair,
+// one line per pair named by its left sheet ("x の付いた行:" then "改訂前: 3 行" ...) for several.
+std::string flagged_rows_text(const std::vector<report::PairSummary>& pairs);
 
 // The threshold text as a number, as the run takes it: a decimal or exponent form with optional
 // surrounding white space and sign. Empty for anything else, and for infinities and NaN, which

@@ -56,6 +56,26 @@ TEST(ResultMessage, ErrorTextsCarryBothSheetsOthersTheSavedNote) {
   }
 }
 
+TEST(FlaggedRowsText, OnePairOrEachPairByItsLeftSheet) {
+  const auto pair = [](const char* sheet, long flagged) {
+    report::PairSummary p;
+    p.left.sheet = sheet;
+    p.flagged = flagged;
+    return p;
+  };
+  struct Case {
+    std::vector<report::PairSummary> pairs;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{pair("改訂前", 0)}, "x の付いた行: 0 行"},
+      {{pair("改訂前", 7)}, "x の付いた行: 7 行"},
+      {{pair("売上", 2), pair("在庫", 0)}, "x の付いた行:\n売上: 2 行\n在庫: 0 行"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(flagged_rows_text(c.pairs), c.expected);
+}
+
 TEST(ParseThreshold, NumbersAsTypedAndEverythingElseRefused) {
   struct Case {
     const char* text;

@@ -1,0 +1,100 @@
+#include "window/control_help.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+
+namespace window {
+namespace {
+
+struct Entry {
+  const char* object_name;
+  const char* name;
+  const char* tip;
+};
+
+constexpr std::array<Entry, 12> kHelp = {{
+    {"entry1", "比較するブック", "比較するブック（.xlsx）のパスです。「Browse」で選びます"},
+    {"button1", "ブックを選ぶ", "比較するブックを選び、そのシートを左右のシート欄に並べます"},
+    {"dp1", "左のシート", "比較の左側（変更前）のシート"},
+    {"dp2", "右のシート", "比較の右側（変更後）のシート"},
+    {"dropdown", "しきい値",
+     "類似度のしきい値です。行の類似度がこの値以上なら、同じ行の変更として対にします。"
+     "既定は 0.10。1.00 のときだけ対象列を指定できます"},
+    {"entry2", "対象列",
+     "対象列（しきい値 1.00 のとき）: 「/」の前は行を揃える列、後ろは差分を見る列です。"
+     "例: A:C,E　/B　A,C/A:D"},
+    {"button", "比較を実行", "比較して、報告書の保存先を尋ねます"},
+    {"right_book_entry", "右シートのブック",
+     "右のシートを別のブックから読むときのパスです（省略可）"},
+    {"right_browse_button", "右シートのブックを選ぶ", "右のシートを読むブックを選びます"},
+    {"right_clear_button", "右シートのブックを解除",
+     "右シートのブックの指定をやめ、左と同じブックから読みます"},
+    {"all_sheets", "全シートを比較", "2つのブックの同じ名前のシートをすべて比較します"},
+    {"progress", "進行状況", "比較の進み具合"},
+}};
+
+// A focused button clicks on Enter (a window is no dialog, where that comes by itself).
+class ClickOnEnter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button == nullptr || (key != Qt::Key_Return && key != Qt::Key_Enter)) return false;
+    if (button->isEnabled()) button->click();
+    return true;
+  }
+};
+
+// The drop-down's tool tip: what it is for, then the title it shows, in full.
+void show_title_in_tip(QComboBox& box, const QString& tip) {
+  const QString title = box.currentText();
+  box.setToolTip(title.isEmpty() ? tip
+                                 : tip + QStringLiteral("\n「") + title + QStringLiteral("」"));
+}
+
+}  // namespace
+
+ControlHelp control_help(const QString& object_name) {
+  for (const Entry& e : kHelp) {
+    if (object_name == QLatin1String(e.object_name)) {
+      return {QString::fromUtf8(e.name), QString::fromUtf8(e.tip)};
+    }
+  }
+  return {};
+}
+
+void describe_controls(QWidget& window) {
+  auto* click_on_enter = new ClickOnEnter(&window);
+  for (const Entry& e : kHelp) {
+    auto* control = window.findChild<QWidget*>(QLatin1String(e.object_name));
+    if (control == nullptr) continue;
+    const ControlHelp help = control_help(control->objectName());
+    control->setAccessibleName(help.name);
+    control->setAccessibleDescription(help.tip);
+    control->setToolTip(help.tip);
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+      button->installEventFilter(click_on_enter);
+    }
+  }
+  for (const char* name : {"dp1", "dp2"}) {
+    auto* box = window.findChild<QComboBox*>(QLatin1String(name));
+    if (box == nullptr) continue;
+    const QString tip = control_help(box->objectName()).tip;
+    QObject::connect(box, &QComboBox::currentTextChanged, box,
+                     [box, tip] { show_title_in_tip(*box, tip); });
+  }
+}
+
+void set_title_tips(QComboBox& box) {
+  for (int i = 0; i < box.count(); ++i) box.setItemData(i, box.itemText(i), Qt::ToolTipRole);
+}
+
+}  // namespace window
