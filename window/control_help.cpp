@@ -16,7 +16,7 @@ struct Entry {
   const char* tip;
 };
 
-constexpr std::array<Entry, 12> kHelp = {{
+constexpr std::array<Entry, 15> kHelp = {{
     {"entry1", "比較するブック", "比較するブック（.xlsx）のパスです。「Browse」で選びます"},
     {"button1", "ブックを選ぶ", "比較するブックを選び、そのシートを左右のシート欄に並べます"},
     {"dp1", "左のシート", "比較の左側（変更前）のシート"},
@@ -35,6 +35,12 @@ constexpr std::array<Entry, 12> kHelp = {{
      "右シートのブックの指定をやめ、左と同じブックから読みます"},
     {"all_sheets", "全シートを比較", "2つのブックの同じ名前のシートをすべて比較します"},
     {"progress", "進行状況", "比較の進み具合"},
+    {"options_toggle", "詳細設定",
+     "見出し行数とキー列の設定を開きます（閉じたままなら従来どおり比較します）"},
+    {"header_rows", "見出し行数", "先頭の N 行を見出し行として、同じ位置の行同士を対応付けます"},
+    {"key_columns", "キー列",
+     "キー列の値が等しい行同士を、位置に関係なく対応付けます。同じキーが複数あるときは、"
+     "左右それぞれ上から順に対応付け、余った行は片側のみの行になります"},
 }};
 
 // A focused button clicks on Enter (a window is no dialog, where that comes by itself).

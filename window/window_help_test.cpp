@@ -3,6 +3,8 @@
 // the workbook and the result box with the flagged rows and the report to open.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,16 +95,19 @@ TEST_F(WindowHelp, EveryControlSaysWhatItIsInJapanese) {
   int described = 0;
   for (QWidget* w : controls) {
     const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
-                         qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w) ||
+                         qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
                          qobject_cast<QProgressBar*>(w);
-    // The drop-downs' own line edits belong to their drop-down.
-    if (!control || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+    // The drop-downs' and spin boxes' own line edits belong to them.
+    if (!control || qobject_cast<QComboBox*>(w->parentWidget()) ||
+        qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {
+      continue;
+    }
     SCOPED_TRACE(w->objectName().toStdString());
     EXPECT_TRUE(has_japanese(w->accessibleName())) << w->accessibleName().toStdString();
     EXPECT_TRUE(has_japanese(w->toolTip())) << w->toolTip().toStdString();
     ++described;
   }
-  EXPECT_EQ(described, 12);
+  EXPECT_EQ(described, 15);
   // The threshold's help says what it means and its default.
   EXPECT_NE(root_->dropdown().toolTip().indexOf("0.10"), -1);
   EXPECT_NE(root_->dropdown().toolTip().indexOf("類似度"), -1);
