@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/compare_arguments.h"
 #include "app/default_output_path.h"
 #include "app/script_output.h"
 #include "job/run.h"
@@ -91,8 +92,12 @@ int command_line_main(int argc, char** argv) {
   all->needs(right);
   first->excludes(all);
   second->excludes(all);
+  // What counts as a difference.
+  CompareArguments compare;
+  add_compare_options(app, compare);
   ScriptOptions script;
   add_script_options(app, script);
+  matching::CompareOptions options;
   try {
     app.name(argv[0]);  // the usage line names the program as it was started
     app.parse(arguments_last_first(app, argc, argv));
@@ -101,6 +106,7 @@ int command_line_main(int argc, char** argv) {
       if (first->count() == 0) throw CLI::RequiredError(first->get_name());
       if (second->count() == 0) throw CLI::RequiredError(second->get_name());
     }
+    options = compare_options(compare, diffcols);
   } catch (const CLI::ParseError& e) {
     return parse_error_status(app, e);  // usage, help or version; nothing is logged
   }
@@ -128,6 +134,7 @@ int command_line_main(int argc, char** argv) {
     request.all_sheets = all_sheets;
     request.threshold = threshold;
     request.colsstr = diffcols;
+    request.options = options;
     job::RunMemory memory;
     // An error text is a failed run: it is shown and turned into a failure status.
     return out->finish(job::run_comparison(request, memory, out->progress(), out->cells()),

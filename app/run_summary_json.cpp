@@ -50,16 +50,22 @@ Json difference_json(const report::FlaggedStep& d) {
 Json pair_json(const report::PairSummary& p) {
   Json differences = Json::array();
   for (const report::FlaggedStep& d : p.differences) differences.push_back(difference_json(d));
-  return Json{{"left", sheet_json(p.left)},
-              {"right", sheet_json(p.right)},
-              {"rows", {{"left", p.left_rows}, {"right", p.right_rows}}},
-              {"steps", p.steps},
-              {"equal", p.equal},
-              {"changed", p.changed},
-              {"left_only", p.left_only},
-              {"right_only", p.right_only},
-              {"flagged", p.flagged},
-              {"differences", std::move(differences)}};
+  Json pair = Json{{"left", sheet_json(p.left)},
+                   {"right", sheet_json(p.right)},
+                   {"rows", {{"left", p.left_rows}, {"right", p.right_rows}}},
+                   {"steps", p.steps},
+                   {"equal", p.equal},
+                   {"changed", p.changed},
+                   {"left_only", p.left_only},
+                   {"right_only", p.right_only},
+                   {"flagged", p.flagged},
+                   {"differences", std::move(differences)}};
+  // Only where formula cells compared as empty for want of a stored value.
+  if (p.uncalculated_left > 0 || p.uncalculated_right > 0) {
+    pair["uncalculated_formulas"] = {{"left", p.uncalculated_left},
+                                     {"right", p.uncalculated_right}};
+  }
+  return pair;
 }
 
 Json head() {

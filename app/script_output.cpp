@@ -68,6 +68,9 @@ int ScriptOutput::finish(const job::RunResult& result, const RunSettings& settin
     // A workbook that did not open: the reader's reason on a line of its own.
     if (!result.open_failure.empty()) std::cerr << result.open_failure << '\n';
   }
+  for (const std::string& w : result.warnings) {
+    std::cerr << report::toolname << ": warning: " << w << '\n';
+  }
   const bool written = write_json(run_summary_json(result, settings));
   if (result.failed() || !written) return trouble_status(options_);
   if (!options_.exit_code) return 0;

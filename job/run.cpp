@@ -1,5 +1,6 @@
 #include "job/run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -11,9 +12,11 @@
 #include "job/run_log.h"
 #include "matching/target_columns.h"
 #include "matching/text_form.h"
+#include "report/column_widths.h"
 #include "report/detail_sheet.h"
 #include "report/report_workbook.h"
 #include "report/summary_sheet.h"
+#include "xlsx/model/cell_ref.h"
 #include "xlsx/read/reader.h"
 
 namespace job {
@@ -55,7 +58,8 @@ struct BooksRead {
   std::string reason;  // the reader's reason for the error
 };
 
-BooksRead read_books(const std::string& fname, const std::string& right_book) {
+BooksRead read_books(const std::string& fname, const std::string& right_book,
+                     const xlsx::ReadOptions& options) {
   BooksRead books;
   std::exception_ptr left_failure, right_failure;
   {
@@ -63,14 +67,14 @@ BooksRead read_books(const std::string& fname, const std::string& right_book) {
     if (!right_book.empty()) {
       right_reader = std::jthread([&] {
         try {
-          books.right = xlsx::read_workbook(right_book);
+          books.right = xlsx::read_workbook(right_book, {}, options);
         } catch (...) {
           right_failure = std::current_exception();
         }
       });
     }
     try {
-      books.left = xlsx::read_workbook(fname);
+      books.left = xlsx::read_workbook(fname, {}, options);
     } catch (...) {
       left_failure = std::current_exception();
     }
@@ -88,11 +92,54 @@ BooksRead read_books(const std::string& fname, const std::string& right_book) {
   return books;
 }
 
+// The comparison settings that were given, for the argument line: ", --tolerance 0.01, ...".
+std::string compare_arguments(const matching::CompareOptions& options) {
+  std::string out;
+  // What counts as a difference.
+  if (options.tolerance_abs) {
+    out += ", --tolerance " + matching::real_text(*options.tolerance_abs);
+    if (options.tolerance_rel) out += "," + matching::real_text(*options.tolerance_rel);
+  }
+  if (options.ignore_case) out += ", --ignore-case";
+  if (options.ignore_space) out += ", --ignore-space";
+  if (!options.ignored_columns.empty()) out += ", --ignore-columns " + options.ignored_columns_text;
+  if (options.formulas) out += ", --formulas";
+  return out;
+}
+
+// Every formula cell of the book shows its formula text instead of its value.
+void show_formula_texts(xlsx::Workbook& book) {
+  for (std::size_t i = 0; i < book.sheet_count(); ++i) {
+    xlsx::Worksheet& sheet = book.sheet(i);
+    for (const xlsx::FormulaText& f : sheet.formula_texts()) sheet.set_value(f.row, f.col, f.text);
+    sheet.formula_texts() = {};
+  }
+}
+
+// Whether some column of sheets `cmax` wide takes part in the comparison.
+bool leaves_columns(const matching::TargetColumns& columns, const matching::CompareOptions& options,
+                    int cmax) {
+  for (int c = 1; c <= cmax; ++c) {
+    if ((columns.aligns_on(c) || columns.flags_on(c)) && options.compares(c)) return true;
+  }
+  return false;
+}
+
+// The warning of a sheet whose formula cells compare as empty for want of a stored value.
+std::string uncalculated_warning(const std::string& book, const xlsx::Worksheet& sheet) {
+  const xlsx::UncalculatedFormulas& u = sheet.uncalculated_formulas();
+  return book + ", sheet " + sheet.title() + ": " + std::to_string(u.count) + " formula cell" +
+         (u.count == 1 ? " has" : "s have") + " no stored value (the first is " +
+         xlsx::column_letters(u.first.col) + std::to_string(u.first.row) +
+         ") and compare as empty; compare the formulas with --formulas, or recalculate the " +
+         "workbook and save it";
+}
+
 // The run itself: returns the result text, adds one summary per compared pair to `summaries` and
 // sets `open_failure` to the reader's reason when a workbook does not open.
 std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
                 report::CellListing cells, std::vector<report::PairSummary>& summaries,
-                std::string& open_failure);
+                std::string& open_failure, std::vector<std::string>& warnings);
 
 }  // namespace
 
@@ -103,8 +150,13 @@ std::string velmora(const RunRequest& request, RunMemory& memory, const RunProgr
 RunResult run_comparison(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
                          report::CellListing cells) {
   RunResult result;
-  result.text = run(request, memory, progress, cells, result.pairs, result.open_failure);
-  if (result.failed()) result.pairs.clear();  // the pairs of a report that was never saved
+  result.text =
+      run(request, memory, progress, cells, result.pairs, result.open_failure, result.warnings);
+  if (result.failed()) {
+    // The pairs of a report that was never saved.
+    result.pairs.clear();
+    result.warnings.clear();
+  }
   return result;
 }
 
@@ -112,7 +164,7 @@ namespace {
 
 std::string run(const RunRequest& request, RunMemory& memory, const RunProgress& progress,
                 report::CellListing cells, std::vector<report::PairSummary>& summaries,
-                std::string& open_failure) {
+                std::string& open_failure, std::vector<std::string>& warnings) {
   const std::string& sname = request.sname;
   const std::string& fname = request.fname;
   const std::string& sname1 = request.sname1;
@@ -129,7 +181,8 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   } else {
     argument_line += ", " + sname1 + ", " + sname2;
   }
-  dlog(argument_line + ", " + matching::real_text(threshold) + ", " + sname);
+  dlog(argument_line + ", " + matching::real_text(threshold) + ", " + sname +
+       compare_arguments(request.options));
 
   // Before anything is read: no input book is ever overwritten, and a device or a pipe is never
   // replaced by a file.
@@ -150,10 +203,15 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   // Where the report names the workbook, it names both books of a two-book run.
   const std::string book_label = two_books ? "(L) " + fname + "  (R) " + request.right_book : fname;
 
-  BooksRead books = read_books(fname, request.right_book);
+  const matching::CompareOptions& options = request.options;
+  BooksRead books = read_books(fname, request.right_book, {.formula_texts = options.formulas});
   if (!books.error.empty()) {
     open_failure = books.reason;
     return books.error;
+  }
+  if (options.formulas) {
+    show_formula_texts(books.left);
+    if (two_books) show_formula_texts(books.right);
   }
   const xlsx::Workbook& left = books.left;
   const xlsx::Workbook& right = two_books ? books.right : books.left;
@@ -192,7 +250,16 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     pairs.push_back({ws1, ws2});
   }
 
+  for (const report::SheetPair& pair : pairs) {
+    const int cmax = std::max(report::gmax(*pair.left).second, report::gmax(*pair.right).second);
+    if (!leaves_columns(columns, options, cmax)) {
+      dlog("e, " + std::string(no_column_error.substr(3)) + "（" + pair.left->title() + "）");
+      return std::string(no_column_error);
+    }
+  }
+
   std::vector<report::ResultRow> rows;
+  bool uncalculated = false;
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const report::SheetPair& pair = pairs[k];
     xlsx::Worksheet& tws = twb.add_detail_sheet(static_cast<int>(k) + 1);
@@ -208,16 +275,32 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     }
     report::PairSummary& summary = summaries.emplace_back(
         report::cr_ws(tws, *pair.left, *pair.right, book_label, pair.left->title(),
-                      pair.right->title(), threshold, columns, hooks));
+                      pair.right->title(), threshold, columns, hooks, options));
     summary.left = {fname, pair.left->title()};
     summary.right = {two_books ? request.right_book : fname, pair.right->title()};
+    // Formula cells compare by their text with --formulas; otherwise those without a stored
+    // value compare as empty, which the user must hear of.
+    if (!options.formulas) {
+      summary.uncalculated_left = pair.left->uncalculated_formulas().count;
+      summary.uncalculated_right = pair.right->uncalculated_formulas().count;
+      const bool same_sheet = pair.left == pair.right;
+      for (const auto& [sheet, book] :
+           {std::pair{pair.left, &summary.left.book}, std::pair{pair.right, &summary.right.book}}) {
+        if (sheet->uncalculated_formulas().count == 0) continue;
+        if (same_sheet && sheet == pair.right) break;
+        warnings.push_back(uncalculated_warning(*book, *sheet));
+        dlog("-, warning: " + warnings.back());
+        uncalculated = true;
+      }
+    }
     rows.push_back({title, pair.left->title(), pair.right->title(),
                     report::new_sheet_results(summary.flagged)});
   }
 
   const int n = static_cast<int>(rows.size());
   report::write_result_rows(ws, rows);
-  report::write_summary_tail(ws, stm, threshold, columns.diffstr2, n);
+  report::write_summary_tail(ws, stm, threshold, columns.diffstr2, n, options);
+  if (uncalculated) report::write_uncalculated_note(ws, n);
   report::write_unpaired_titles(ws, n, left_only, right_only);
 
   // The detail rows are made from the input books while the report is saved.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/compare_options.h"
 #include "matching/target_columns.h"
 #include "report/pair_summary.h"
 
@@ -32,7 +33,11 @@ struct RunRequest {
   bool all_sheets = false;
   double threshold = 0.1;
   std::string colsstr;
+  matching::CompareOptions options;  // what counts as a difference; a plain run by default
 };
+
+// The error text of a run whose options leave no column to compare.
+inline constexpr std::string_view no_column_error = "e: 比較する列が残っていません";
 
 // The error text of a run with all_sheets whose two books share no worksheet title.
 inline constexpr std::string_view no_common_sheet_error = "e: 共通のシートが存在しませんでした";
@@ -51,6 +56,9 @@ struct RunResult {
   // Why an input workbook could not be opened, in the reader's words on one line (encrypted, not
   // a zip package, a corrupt part and its line); empty when the books opened.
   std::string open_failure = {};
+  // What the user should know of a saved report, one line each: formula cells that had no
+  // stored value and compared as empty. The run log has them too.
+  std::vector<std::string> warnings = {};
 
   bool failed() const { return text.starts_with("e: "); }
   // Whether any detail row of the report is flagged "x".

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/compare_options.h"
 #include "matching/step.h"
 #include "matching/target_columns.h"
 #include "report/detail_layout.h"
@@ -19,11 +20,13 @@ namespace report {
 // conditional formats. Row texts and joined texts follow `columns`; advances tno by two. With
 // `hooks.stream_rows` the detail rows are left to the save (a row stream of `tws`), and `ws1`
 // and `ws2` must outlive it. Returns the pair's summary: the counts and the flagged
-// steps, with their differing cells when `hooks.cells` asks for them.
+// steps, with their differing cells when `hooks.cells` asks for them. `options` say what counts
+// as a difference: for the row texts, the flags, the merged block, the summary and the
+// conditional formats alike.
 PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                   std::string_view fname, std::string_view sname1, std::string_view sname2,
                   double threshold, const matching::TargetColumns& columns,
-                  const RunHooks& hooks = {});
+                  const RunHooks& hooks = {}, const matching::CompareOptions& options = {});
 
 // The detail rows of `steps` into `tws`, which has no rows yet from row 5 down, on `threads`
 // threads (1 or 2), with their gutters grey. The rows and the report's style ids come out as one

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "matching/text_form.h"
+#include "report/compare_settings.h"
 #include "report/constants.h"
 #include "report/detail_frame.h"
 #include "report/result_counts.h"
@@ -170,8 +171,15 @@ void write_unpaired_titles(xlsx::Worksheet& ws, int pairs,
   for (const std::string& title : right_only) put(ws, row++, 2, "　・(R) " + title);
 }
 
+void write_uncalculated_note(xlsx::Worksheet& ws, int pairs) {
+  put(ws, 37 + pairs - 1, 2,
+      "　・保存された値のない数式セルがあり、空のセルとして比較しました。--formulas "
+      "で数式を比較するか、ブックを再計算・保存してから比較してください");
+}
+
 void write_summary_tail(xlsx::Worksheet& ws, double stm, double threshold,
-                        std::string_view diffstr2, int pairs) {
+                        std::string_view diffstr2, int pairs,
+                        const matching::CompareOptions& options) {
   const int last_result_row = result_row + pairs - 1;
   ws.tables().push_back(report_table(ws, "C22:J" + std::to_string(last_result_row)));
 
@@ -220,6 +228,7 @@ void write_summary_tail(xlsx::Worksheet& ws, double stm, double threshold,
   footer += ". ";
   footer += diffstr2;
   footer += ".";
+  append_compare_settings(footer, options);
   put_link(ws, 38 + pairs - 1, 2, footer, home_page_address());
   put_link(ws, 39 + pairs - 1, 2,
            "広告: エクセル同士の差分抽出・可視化するツール（tarnwick / "
