@@ -52,6 +52,8 @@ TEST(SameValue, BoundaryCases) {
       {"case", std::string("Tokyo"), std::string("TOKYO"), texts(true, false), true},
       {"full-width letters fold", std::string("ＡＢＣ"), std::string("ａｂｃ"), texts(true, false),
        true},
+      {"full-width stays full-width", std::string("ＡＢＣ"), std::string("abc"), texts(true, true),
+       false},
       {"accented letters fold", std::string("ÉCOLE"), std::string("école"), texts(true, false),
        true},
       {"case kept without the option", std::string("Tokyo"), std::string("TOKYO"),
@@ -61,7 +63,7 @@ TEST(SameValue, BoundaryCases) {
        texts(false, true), true},
       {"inner space is not removed", std::string("ab"), std::string("a b"), texts(false, true),
        false},
-      {"both options", std::string(" Ａ  b"), std::string("a B"), texts(true, true), true},
+      {"both options", std::string(" A \u3000b"), std::string("a B"), texts(true, true), true},
       {"error codes", xlsx::ErrorCode{"#N/A"}, xlsx::ErrorCode{"#N/A"}, tolerance(1), true},
   };
   for (const Case& c : cases) {

@@ -201,7 +201,9 @@ TEST_F(CompareOptionsEndToEnd, FlagsMarksConditionalFormatsAndJsonAgreeOnEveryBo
     EXPECT_EQ(flagged(detail, row), c.differs);
     EXPECT_EQ(detail.style(row, merged_b).fill == marked, c.differs);
     EXPECT_EQ(json_columns.contains(step), c.differs);
-    if (c.differs) EXPECT_EQ(json_columns[step], std::set<std::string>{"B"});
+    if (c.differs) {
+      EXPECT_EQ(json_columns[step], std::set<std::string>{"B"});
+    }
     // The ignored column is shown with both values, never marked.
     EXPECT_NE(detail.style(row, merged_c).fill, marked);
     if (csv != nullptr) {
