@@ -3,6 +3,7 @@
 // conditional format as LibreOffice evaluates it, and the JSON summary's differing cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -154,6 +155,17 @@ TEST_F(CompareOptionsEndToEnd, FlagsMarksConditionalFormatsAndJsonAgreeOnEveryBo
   const int merged_c = g.sidx3 + 2;
   xlsx::Workbook wb = xlsx::read_workbook(dir_ / "report.xlsx");
   xlsx::Worksheet& detail = wb.sheet(1);
+
+  // The footer and the run log's argument line name the settings.
+  const std::string footer = std::get<xlsx::Text>(wb.sheet(0).value(38, 2)).str();
+  EXPECT_TRUE(footer.ends_with(" threshold=0.1. target_columns=\"\". tolerance=0.25. ignore_case. "
+                               "ignore_space. ignore_columns=\"C\"."))
+      << footer;
+  const std::vector<std::string> log = e2e::log_messages(dir_);
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& m) {
+    return m.ends_with(", 0.1, report.xlsx, --tolerance 0.25, --ignore-case, --ignore-space, "
+                       "--ignore-columns C");
+  }));
 
   // JSON: the flagged steps and their differing columns.
   const Json summary = read_json("run.json");
