@@ -158,13 +158,15 @@ TEST_F(CompareOptionsEndToEnd, FlagsMarksConditionalFormatsAndJsonAgreeOnEveryBo
 
   // The footer and the run log's argument line name the settings.
   const std::string footer = std::get<xlsx::Text>(wb.sheet(0).value(38, 2)).str();
-  EXPECT_TRUE(footer.ends_with(" threshold=0.1. target_columns=\"\". tolerance=0.25. ignore_case. "
-                               "ignore_space. ignore_columns=\"C\"."))
+  EXPECT_TRUE(
+      footer.ends_with(" threshold=0.1. target_columns=\"\". tolerance=0.25. ignore_case. "
+                       "ignore_space. ignore_columns=\"C\"."))
       << footer;
   const std::vector<std::string> log = e2e::log_messages(dir_);
   EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& m) {
-    return m.ends_with(", 0.1, report.xlsx, --tolerance 0.25, --ignore-case, --ignore-space, "
-                       "--ignore-columns C");
+    return m.ends_with(
+        ", 0.1, report.xlsx, --tolerance 0.25, --ignore-case, --ignore-space, "
+        "--ignore-columns C");
   }));
 
   // JSON: the flagged steps and their differing columns.
