@@ -32,10 +32,13 @@ void fill_row(xlsx::Worksheet& ws, int row, int key, bool changed) {
   ws.set_value(row, 4, key * 0.125 + (changed ? 1e-9 : 0));
   ws.set_value(row, 5, xlsx::DateTime{2020 + key % 6, 1 + key % 12, 1 + key % 28, key % 24});
   for (int c = 6; c < cols; ++c) ws.set_value(row, c, "v" + std::to_string((key * 31 + c) % 997));
-  // A formula with its value, as applications save it.
+  // A formula with its value, as applications save it. It names no cell: a relative reference
+  // would change its text in every row below an inserted one, and the comparison would then
+  // measure that difference rather than the option.
   const std::int64_t value = key * 13 % 100000 * 2;
-  ws.set_value(row, cols,
-               xlsx::Formula("=C" + std::to_string(row) + "*2", static_cast<double>(value)));
+  ws.set_value(
+      row, cols,
+      xlsx::Formula("=" + std::to_string(key * 13 % 100000) + "*2", static_cast<double>(value)));
   if (changed) ws.set_value(row, 3, std::string("改定"));
 }
 
