@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/compare_arguments.h"
 #include "app/default_output_path.h"
 #include "app/script_output.h"
 #include "app/terminal_options.h"
@@ -124,6 +125,9 @@ int command_line_main(int argc, char** argv) {
          "themselves")
       ->type_name("COLS")
       ->check(CLI::Validator(key_columns_error, ""));
+  // What counts as a difference.
+  CompareArguments compare;
+  add_compare_options(app, compare);
   ScriptOptions script;
   add_script_options(app, script);
   TerminalOptions terminal;
@@ -139,6 +143,7 @@ int command_line_main(int argc, char** argv) {
       if (second->count() == 0) throw CLI::RequiredError(second->get_name());
     }
     check_terminal_options(app, terminal, script);
+    options = compare_options(compare, diffcols, options);
   } catch (const CLI::ParseError& e) {
     return parse_error_status(app, e);  // usage, help or version; nothing is logged
   }

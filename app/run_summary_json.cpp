@@ -78,6 +78,10 @@ Json pair_json(const report::PairSummary& p, const matching::CompareOptions& opt
          {"left_only", p.left_only},
          {"right_only", p.right_only},
          {"flagged", p.flagged}};
+  // Only where formula cells compared as empty for want of a stored value.
+  if (p.uncalculated_left > 0 || p.uncalculated_right > 0) {
+    j["uncalculated_formulas"] = {{"left", p.uncalculated_left}, {"right", p.uncalculated_right}};
+  }
   // Header rows and keys.
   if (options.keyed()) j["moved"] = p.moved;
   if (options.header_rows > 0) {

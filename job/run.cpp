@@ -20,6 +20,7 @@
 #include "report/report_workbook.h"
 #include "report/summary_sheet.h"
 #include "report/table_rows.h"
+#include "xlsx/model/cell_ref.h"
 #include "xlsx/model/error.h"
 #include "xlsx/read/book_reader.h"
 #include "xlsx/read/reader.h"
@@ -79,12 +80,23 @@ std::string missing_sheet_reason(const std::string& title, const std::string& pa
          ")";
 }
 
-// The comparison settings that were given, as the argument line adds them (", -H 1, -k A,C").
+// The comparison settings that were given, as the argument line adds them
+// (", -H 1, -k A,C, --tolerance 0.01, --ignore-case").
 std::string compare_option_arguments(const matching::CompareOptions& options) {
   std::string text;
   // Header rows and keys.
   if (options.header_rows > 0) text += ", -H " + std::to_string(options.header_rows);
   if (options.keyed()) text += ", -k " + options.key_text;
+  // What counts as a difference.
+  if (options.tolerance_abs) {
+    text += ", --tolerance " + matching::real_text(*options.tolerance_abs);
+    if (options.tolerance_rel) text += "," + matching::real_text(*options.tolerance_rel);
+  }
+  if (options.ignore_case) text += ", --ignore-case";
+  if (options.ignore_space) text += ", --ignore-space";
+  if (!options.ignored_columns.empty())
+    text += ", --ignore-columns " + options.ignored_columns_text;
+  if (options.formulas) text += ", --formulas";
   return text;
 }
 
@@ -98,7 +110,7 @@ struct BooksRead {
 };
 
 BooksRead read_books(const std::string& fname, const std::string& right_book,
-                     const xlsx::CsvOptions& csv) {
+                     const xlsx::CsvOptions& csv, const xlsx::ReadOptions& options) {
   BooksRead books;
   // One budget for the cell text of both books: a run holds no more for reading a book twice.
   xlsx::ReadLimits limits;
@@ -109,14 +121,14 @@ BooksRead read_books(const std::string& fname, const std::string& right_book,
     if (!right_book.empty()) {
       right_reader = std::jthread([&] {
         try {
-          books.right = xlsx::read_book(right_book, csv, limits);
+          books.right = xlsx::read_book(right_book, csv, limits, options);
         } catch (...) {
           right_failure = std::current_exception();
         }
       });
     }
     try {
-      books.left = xlsx::read_book(fname, csv, limits);
+      books.left = xlsx::read_book(fname, csv, limits, options);
     } catch (...) {
       left_failure = std::current_exception();
     }
@@ -151,6 +163,34 @@ void free_in_background(std::unique_ptr<Leftovers> leftovers) {
   } catch (const std::system_error&) {
     // The closure that held the leftovers is gone with the thread that never started.
   }
+}
+
+// Every formula cell of the book shows its formula text instead of its value.
+void show_formula_texts(xlsx::Workbook& book) {
+  for (std::size_t i = 0; i < book.sheet_count(); ++i) {
+    xlsx::Worksheet& sheet = book.sheet(i);
+    for (const xlsx::FormulaText& f : sheet.formula_texts()) sheet.set_value(f.row, f.col, f.text);
+    sheet.formula_texts() = {};
+  }
+}
+
+// Whether some column of sheets `cmax` wide takes part in the comparison.
+bool leaves_columns(const matching::TargetColumns& columns, const matching::CompareOptions& options,
+                    int cmax) {
+  for (int c = 1; c <= cmax; ++c) {
+    if ((columns.aligns_on(c) || columns.flags_on(c)) && options.compares(c)) return true;
+  }
+  return false;
+}
+
+// The warning of a sheet whose formula cells compare as empty for want of a stored value.
+std::string uncalculated_warning(const std::string& book, const xlsx::Worksheet& sheet) {
+  const xlsx::UncalculatedFormulas& u = sheet.uncalculated_formulas();
+  return book + ", sheet " + sheet.title() + ": " + std::to_string(u.count) + " formula cell" +
+         (u.count == 1 ? " has" : "s have") + " no stored value (the first is " +
+         xlsx::column_letters(u.first.col) + std::to_string(u.first.row) +
+         ") and compare as empty; compare the formulas with --formulas, or recalculate the " +
+         "workbook and save it";
 }
 
 // The run itself: returns the result text, adds one summary per compared pair to result.pairs
@@ -230,12 +270,18 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   const std::string book_label =
       two_books || left_name != right_name ? "(L) " + left_name + "  (R) " + right_name : left_name;
 
+  const matching::CompareOptions& options = request.options;
   // Declared before the report, whose detail rows refer to its sheets: on every way out the report
   // is destroyed first.
-  BooksRead books = read_books(fname, request.right_book, request.csv);
+  BooksRead books =
+      read_books(fname, request.right_book, request.csv, {.formula_texts = options.formulas});
   if (!books.error.empty()) {
     result.reason = books.reason;
     return books.error;
+  }
+  if (options.formulas) {
+    show_formula_texts(books.left);
+    if (two_books) show_formula_texts(books.right);
   }
   const xlsx::Workbook& left = books.left;
   const xlsx::Workbook& right = two_books ? books.right : books.left;
@@ -289,6 +335,13 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     pairs.push_back({ws1, ws2});
   }
 
+  for (const report::SheetPair& pair : pairs) {
+    const int cmax = std::max(report::gmax(*pair.left).second, report::gmax(*pair.right).second);
+    if (!leaves_columns(columns, options, cmax)) {
+      dlog("e, " + std::string(no_column_error.substr(3)) + "（" + pair.left->title() + "）");
+      return std::string(no_column_error);
+    }
+  }
   std::vector<double> pair_rows;
   for (const report::SheetPair& pair : pairs) {
     pair_rows.push_back(report::gmax(*pair.left).first + report::gmax(*pair.right).first);
@@ -297,6 +350,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   meter.opened();
 
   std::vector<report::ResultRow> rows;
+  bool uncalculated = false;
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const report::SheetPair& pair = pairs[k];
     xlsx::Worksheet& tws = twb.add_detail_sheet(static_cast<int>(k) + 1);
@@ -312,7 +366,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     try {
       built = &summaries.emplace_back(report::cr_ws(tws, *pair.left, *pair.right, book_label,
                                                     pair.left->title(), pair.right->title(),
-                                                    threshold, columns, hooks, request.options));
+                                                    threshold, columns, hooks, options));
     } catch (const report::KeyColumnError& e) {
       dlog(std::string("e, ") + e.what());
       return std::string("e: ") + e.what();
@@ -320,16 +374,32 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     report::PairSummary& summary = *built;
     summary.left = {left_name, pair.left->title()};
     summary.right = {right_name, pair.right->title()};
+    // Formula cells compare by their text with --formulas; otherwise those without a stored
+    // value compare as empty, which the user must hear of.
+    if (!options.formulas) {
+      summary.uncalculated_left = pair.left->uncalculated_formulas().count;
+      summary.uncalculated_right = pair.right->uncalculated_formulas().count;
+      const bool same_sheet = pair.left == pair.right;
+      for (const auto& [sheet, book] :
+           {std::pair{pair.left, &summary.left.book}, std::pair{pair.right, &summary.right.book}}) {
+        if (sheet->uncalculated_formulas().count == 0) continue;
+        if (same_sheet && sheet == pair.right) break;
+        result.warnings.push_back(uncalculated_warning(*book, *sheet));
+        dlog("-, warning: " + result.warnings.back());
+        uncalculated = true;
+      }
+    }
     rows.push_back({title, pair.left->title(), pair.right->title(),
                     report::new_sheet_results(summary.flagged)});
   }
 
   const int n = static_cast<int>(rows.size());
   report::write_result_rows(ws, rows);
-  report::write_summary_tail(ws, stm, threshold, columns.diffstr2, n, request.options);
+  report::write_summary_tail(ws, stm, threshold, columns.diffstr2, n, options);
   if (std::any_of(summaries.begin(), summaries.end(), [](const auto& s) { return s.moved > 0; })) {
     report::write_moved_note(ws, n);
   }
+  if (uncalculated) report::write_uncalculated_note(ws, n);
   report::write_unpaired_titles(ws, n, left_only, right_only);
 
   // The detail rows are made from the input books while the report is saved.
@@ -338,7 +408,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     // Everything the summaries say is known; only the rows would remain to be made and saved.
     dlog("-, no report written");
     free_in_background(std::make_unique<Leftovers>(std::move(books), twb.release()));
-    report_progress(progress, 1.0);
+    meter.finished();
     return "";
   }
   try {

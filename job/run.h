@@ -34,6 +34,7 @@ struct RunRequest {
   bool all_sheets = false;
   double threshold = 0.1;
   std::string colsstr;
+  // Header rows and keys, and what counts as a difference; a plain run by default.
   matching::CompareOptions options = {};
 
   // Front ends for scripts and git. With `no_report` the comparison is made and summarised but no
@@ -45,6 +46,9 @@ struct RunRequest {
   // How a book given as a .csv or .tsv file is read.
   xlsx::CsvOptions csv;
 };
+
+// The error text of a run whose options leave no column to compare.
+inline constexpr std::string_view no_column_error = "e: 比較する列が残っていません";
 
 // The error text of a run with all_sheets whose two books share no worksheet title.
 inline constexpr std::string_view no_common_sheet_error = "e: 共通のシートが存在しませんでした";
@@ -68,7 +72,8 @@ struct RunResult {
   // that does not open (encrypted, not a zip package, a corrupt part and its line), the sheet
   // titles not found with the titles there are, the output folder's problem. Empty otherwise.
   std::string reason = {};
-  // What the run went on despite, one line each (a target-column text that does not parse).
+  // What the run went on despite, one line each: a target-column text that does not parse,
+  // formula cells that had no stored value and compared as empty. The run log has them too.
   std::vector<std::string> warnings = {};
   // Why the report could not be saved, in the writer's words on one line (the folder does not
   // exist, no permission, the disk is full); empty unless the save failed.

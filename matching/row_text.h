@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "matching/compare_options.h"
 #include "matching/target_columns.h"
 #include "xlsx/model/worksheet.h"
 
@@ -13,5 +14,10 @@ namespace matching {
 // step by step).
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                std::size_t capacity = 0);
+
+// The same under comparison options: ignored columns take no part, and texts count in the form
+// the options compare them (a row that differs only in case or spacing has the same row text).
+std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
+               const CompareOptions& options, std::size_t capacity = 0);
 
 }  // namespace matching

@@ -5,6 +5,7 @@
 
 #include "matching/text_form.h"
 #include "report/constants.h"
+#include "report/difference_rules.h"
 #include "report/table_names.h"
 #include "xlsx/model/cell_ref.h"
 
@@ -27,20 +28,6 @@ xlsx::Font grey_font() {
 void fill_grey(xlsx::Worksheet& tws, int r, int c, StyleMemo& memo) {
   xlsx::Cell& cell = tws.cell(r, c);
   cell.style = memo.filled_grey(cell.style);
-}
-
-xlsx::ConditionalFormat differs_from(std::string sqref, std::string formula, int priority) {
-  xlsx::ConditionalRule rule;
-  rule.type = "cellIs";
-  rule.op = "notEqual";
-  rule.formula = std::move(formula);
-  rule.stop_if_true = true;
-  rule.priority = priority;
-  xlsx::Font bold;
-  bold.bold = true;
-  rule.format.font = bold;
-  rule.format.fill = xlsx::Fill::solid(xlsx::Color::from_rgb(ccolor));
-  return xlsx::ConditionalFormat{std::move(sqref), {std::move(rule)}};
 }
 
 void write_headings(xlsx::Worksheet& tws, const DetailLayout& g, std::string_view fname,
@@ -129,7 +116,8 @@ void mark_moved_gutter(xlsx::Row& row, const DetailLayout& g, StyleMemo& memo) {
 
 void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
                         std::string_view fname, std::string_view sname1, std::string_view sname2,
-                        double threshold, std::string_view diffstr2, StyleMemo& memo) {
+                        double threshold, std::string_view diffstr2, StyleMemo& memo,
+                        const matching::CompareOptions& options) {
   write_headings(tws, g, fname, sname1, sname2, threshold, diffstr2);
 
   const std::string last = std::to_string(rmax - 1);
@@ -149,11 +137,14 @@ void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
   for (int r = 1; r <= last_heading_row; ++r) fill_grey(tws, r, g.eidx3 + 1, memo);
   tws.set_column_width(g.eidx3 + 1, 5);
 
-  // Each block cell is compared with its counterpart in the other block, row by row.
-  tws.conditional_formats().push_back(differs_from("O5:" + xlsx::column_letters(g.eidx1) + last,
-                                                   xlsx::column_letters(g.sidx2) + "5", 1));
-  tws.conditional_formats().push_back(differs_from(
-      xlsx::column_letters(g.sidx2) + "5:" + xlsx::column_letters(g.eidx2) + last, "O5", 2));
+  for (xlsx::ConditionalFormat& f : difference_formats(g, rmax - 1, options)) {
+    tws.conditional_formats().push_back(std::move(f));
+  }
+  // The heading of a column that takes no part in the comparison is grey in every block.
+  for (int c : options.ignored_columns) {
+    if (c > g.cmax) break;
+    for (int block : {g.sidx1, g.sidx2, g.sidx3}) fill_grey(tws, 3, block + c - 1, memo);
+  }
 }
 
 }  // namespace report

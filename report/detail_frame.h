@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "matching/compare_options.h"
 #include "report/detail_layout.h"
 #include "report/style_memo.h"
 #include "xlsx/model/worksheet.h"
@@ -16,7 +17,8 @@ namespace report {
 // last detail row. Advances tno by two.
 void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
                         std::string_view fname, std::string_view sname1, std::string_view sname2,
-                        double threshold, std::string_view diffstr2, StyleMemo& memo);
+                        double threshold, std::string_view diffstr2, StyleMemo& memo,
+                        const matching::CompareOptions& options = {});
 
 // Greys the four gutters of one detail row, adding the cells the row lacks, as the frame greys
 // those of the heading rows. REQUIRES: the row's cells ascend by column.

@@ -6,6 +6,7 @@
 
 #include "matching/similarity.h"
 #include "matching/text_form.h"
+#include "matching/value_compare.h"
 #include "report/constants.h"
 
 namespace report {
@@ -130,30 +131,14 @@ std::string merged_text(const xlsx::CellValue* left, const xlsx::CellValue* righ
   return out;
 }
 
-// What the merged block does with one column, given the left and the right value (either may
-// be absent for a one-sided row).
-struct MergedCell {
-  bool supplied;  // shows the merged text instead of a copied value
-  bool changed;   // marked as a difference
-};
-
-MergedCell merged_cell(const xlsx::CellValue* left, const xlsx::CellValue* right) {
-  if (left != nullptr && right != nullptr) {
-    const bool changed = !matching::values_equal(*left, *right);
-    return {changed, changed};
-  }
-  // A one-sided row marks every cell; an empty one keeps having no value.
-  const xlsx::CellValue& v = left != nullptr ? *left : *right;
-  return {xlsx::has_value(v), true};
-}
-
 // Walks columns 1..cmax of the merged view of left row `row1` of `ws1` and right row `row2` of
 // `ws2` (either sheet may be absent for a one-sided row): `visit(c, source, left, right, m)` gets
 // the source cell the merged cell is copied from (the left one when there is a left row), the
 // two values (null for an absent side) and what the column does.
 template <class Visit>
 void for_each_merged_column(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, int row1,
-                            int row2, int cmax, Visit&& visit) {
+                            int row2, int cmax, const matching::CompareOptions& options,
+                            Visit&& visit) {
   SourceCells left_cells(ws1, row1);
   SourceCells right_cells(ws2, row2);
   for (int c = 1; c <= cmax; ++c) {
@@ -161,15 +146,16 @@ void for_each_merged_column(const xlsx::Worksheet* ws1, const xlsx::Worksheet* w
     const xlsx::Cell* rc = right_cells.at(c);
     const xlsx::CellValue* left = ws1 != nullptr ? &value_of(lc) : nullptr;
     const xlsx::CellValue* right = ws2 != nullptr ? &value_of(rc) : nullptr;
-    visit(c, ws1 != nullptr ? lc : rc, left, right, merged_cell(left, right));
+    visit(c, ws1 != nullptr ? lc : rc, left, right, merged_cell(left, right, c, options));
   }
 }
 
 void merged_block(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, RowSink& sink, int row1,
-                  int row2, int col, int cmax, StyleMemo& memo) {
+                  int row2, int col, int cmax, StyleMemo& memo,
+                  const matching::CompareOptions& options) {
   const xlsx::Worksheet& src = ws1 != nullptr ? *ws1 : *ws2;
   if (ws1 != nullptr) sink.cell(col - 1).value = row_number(row1);
-  for_each_merged_column(ws1, ws2, row1, row2, cmax,
+  for_each_merged_column(ws1, ws2, row1, row2, cmax, options,
                          [&](int c, const xlsx::Cell* source, const xlsx::CellValue* left,
                              const xlsx::CellValue* right, const MergedCell& m) {
                            std::optional<std::string> supplied;
@@ -190,9 +176,25 @@ bool step_has_right(const matching::Step& step) {
 // Everything one step writes, into `sink`, left to right.
 void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                      const matching::Step& step, const StepOutcome& outcome, const DetailLayout& g,
-                     RowSink& sink, StyleMemo& memo);
+                     RowSink& sink, StyleMemo& memo, const matching::CompareOptions& options);
 
 }  // namespace
+
+MergedCell merged_cell(const xlsx::CellValue* left, const xlsx::CellValue* right, int col,
+                       const matching::CompareOptions& options) {
+  const bool compared = options.compares(col);
+  if (left != nullptr && right != nullptr) {
+    if (!compared) {
+      const bool differs = !matching::values_equal(*left, *right);
+      return {differs, false};
+    }
+    const bool changed = !matching::same_value(*left, *right, options);
+    return {changed, changed};
+  }
+  // A one-sided row marks every cell; an empty one keeps having no value.
+  const xlsx::CellValue& v = left != nullptr ? *left : *right;
+  return {xlsx::has_value(v), compared};
+}
 
 std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax,
                         const matching::TargetColumns& columns) {
@@ -203,9 +205,10 @@ std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax,
 }
 
 void append_joined_text(std::string& out, const xlsx::Worksheet& sws, int row, int cmax,
-                        const matching::TargetColumns& columns) {
+                        const matching::TargetColumns& columns,
+                        const matching::CompareOptions& options) {
   for (int c = 1; c <= cmax; ++c) {
-    if (!columns.flags_on(c)) continue;
+    if (!columns.flags_on(c) || !options.compares(c)) continue;
     const xlsx::CellValue& v = sws.value(row, c);
     if (xlsx::has_value(v)) {
       matching::append_text_form(out, v);
@@ -237,14 +240,14 @@ void cpr(const xlsx::Worksheet& sws, xlsx::Worksheet& tws, int row, int col, int
 void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Worksheet& tws, int row1,
           int row2, int col, int cmax, int ridx, StyleMemo& memo) {
   RowSink sink(tws, ridx, false);
-  merged_block(ws1, ws2, sink, row1, row2, col, cmax, memo);
+  merged_block(ws1, ws2, sink, row1, row2, col, cmax, memo, {});
 }
 
 namespace {
 
 void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                      const matching::Step& step, const StepOutcome& outcome, const DetailLayout& g,
-                     RowSink& sink, StyleMemo& memo) {
+                     RowSink& sink, StyleMemo& memo, const matching::CompareOptions& options) {
   const bool has_left = step_has_left(step);
   const bool has_right = step_has_right(step);
   auto metadata = [&](int col) -> xlsx::Cell& {
@@ -264,7 +267,7 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   if (has_left) copy_block(ws1, sink, step.left_row, g.sidx1, g.cmax, memo);
   if (has_right) copy_block(ws2, sink, step.right_row, g.sidx2, g.cmax, memo);
   merged_block(has_left ? &ws1 : nullptr, has_right ? &ws2 : nullptr, sink, step.left_row,
-               step.right_row, g.sidx3, g.cmax, memo);
+               step.right_row, g.sidx3, g.cmax, memo, options);
 }
 
 }  // namespace
@@ -289,14 +292,46 @@ StepOutcome step_outcome(const matching::Step& step, std::string_view left,
 
 StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                          const matching::Step& step, const DetailLayout& g,
-                         const matching::TargetColumns& columns) {
+                         const matching::TargetColumns& columns,
+                         const matching::CompareOptions& options) {
   // The joined texts are built in buffers that keep their capacity from step to step.
   thread_local std::string b, c;
   b.clear();
   c.clear();
-  if (step_has_left(step)) append_joined_text(b, ws1, step.left_row, g.cmax, columns);
-  if (step_has_right(step)) append_joined_text(c, ws2, step.right_row, g.cmax, columns);
-  return step_outcome(step, b, c);
+  if (step_has_left(step)) append_joined_text(b, ws1, step.left_row, g.cmax, columns, options);
+  if (step_has_right(step)) append_joined_text(c, ws2, step.right_row, g.cmax, columns, options);
+  StepOutcome out = step_outcome(step, b, c);
+  if (options.loosens_equality() && step.kind == matching::StepKind::pair) {
+    out = with_flag(std::move(out), pair_differs(ws1, ws2, step, g.cmax, columns, options));
+  }
+  return out;
+}
+
+bool pair_differs(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                  const matching::Step& step, int cmax, const matching::TargetColumns& columns,
+                  const matching::CompareOptions& options) {
+  SourceCells left(&ws1, step.left_row);
+  SourceCells right(&ws2, step.right_row);
+  for (int c = 1; c <= cmax; ++c) {
+    const xlsx::Cell* lc = left.at(c);
+    const xlsx::Cell* rc = right.at(c);
+    if (!columns.flags_on(c) || !options.compares(c)) continue;
+    if (!matching::same_value(value_of(lc), value_of(rc), options)) return true;
+  }
+  return false;
+}
+
+StepOutcome with_flag(StepOutcome outcome, bool x) {
+  if (outcome.x == x) return outcome;
+  outcome.x = x;
+  if (!x) {
+    // Equal under the options: the row counts as unchanged, with the ratio of an equal pair.
+    outcome.ratio = xlsx::Text(matching::two_decimal(1.0));
+  } else if (outcome.ratio) {
+    outcome.ratio = xlsx::Text(matching::two_decimal(
+        matching::similarity_ratio(outcome.left.view(), outcome.right.view())));
+  }
+  return outcome;
 }
 
 std::size_t detail_row_width(const DetailLayout& g, const matching::Step& step) {
@@ -310,9 +345,9 @@ std::size_t detail_row_width(const DetailLayout& g, const matching::Step& step) 
 
 xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                      const matching::Step& step, const StepOutcome& outcome, const DetailLayout& g,
-                     int ridx, StyleMemo& memo) {
+                     int ridx, StyleMemo& memo, const matching::CompareOptions& options) {
   RowSink sink(ridx, detail_row_width(g, step));
-  fill_detail_row(ws1, ws2, step, outcome, g, sink, memo);
+  fill_detail_row(ws1, ws2, step, outcome, g, sink, memo, options);
   return sink.take();
 }
 
@@ -321,12 +356,13 @@ void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                       const matching::TargetColumns& columns, int ridx, xlsx::Worksheet& tws,
                       StyleMemo& memo) {
   RowSink sink(tws, ridx, true, detail_row_width(g, step));
-  fill_detail_row(ws1, ws2, step, step_outcome(ws1, ws2, step, g, columns), g, sink, memo);
+  fill_detail_row(ws1, ws2, step, step_outcome(ws1, ws2, step, g, columns), g, sink, memo, {});
   sink.commit();
 }
 
 void remember_detail_styles(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                            const std::vector<matching::Step>& steps, int cmax, StyleMemo& memo) {
+                            const std::vector<matching::Step>& steps, int cmax, StyleMemo& memo,
+                            const matching::CompareOptions& options) {
   if (steps.empty()) return;
   memo.aligned_left_top(0);  // the metadata cells, first in every row
   // A block meets the styles of its source row's stored cells; a column without one stays
@@ -347,6 +383,7 @@ void remember_detail_styles(const xlsx::Worksheet& ws1, const xlsx::Worksheet& w
     const xlsx::Worksheet& src = has_left ? ws1 : ws2;
     for_each_merged_column(
         has_left ? &ws1 : nullptr, has_right ? &ws2 : nullptr, step.left_row, step.right_row, cmax,
+        options,
         [&](int, const xlsx::Cell* source, const xlsx::CellValue*, const xlsx::CellValue*,
             const MergedCell& m) { copied_style(0, src, source, m.supplied, m.changed, memo); });
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/compare_options.h"
 #include "matching/step.h"
 #include "matching/target_columns.h"
 #include "report/detail_layout.h"
@@ -33,9 +34,19 @@ struct StepOutcome {
   std::optional<xlsx::Text> ratio;  // two decimals, for a pair only
 };
 
+// Under `options` ignored columns leave the joined texts, and where equality is loosened the x
+// flag says whether any flag-part column differs under the options (the ratio is then 1 for a
+// pair that does not).
 StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                          const matching::Step& step, const DetailLayout& g,
-                         const matching::TargetColumns& columns);
+                         const matching::TargetColumns& columns,
+                         const matching::CompareOptions& options = {});
+// Whether a pair's flag-part columns differ under loosened equality. REQUIRES: a pair step.
+bool pair_differs(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                  const matching::Step& step, int cmax, const matching::TargetColumns& columns,
+                  const matching::CompareOptions& options);
+// The outcome of a pair whose x flag the values decided rather than the texts.
+StepOutcome with_flag(StepOutcome outcome, bool x);
 // The same from the step's joined texts, known already (empty for a side without a row).
 StepOutcome step_outcome(const matching::Step& step, std::string_view left, std::string_view right);
 
@@ -50,12 +61,13 @@ std::size_t detail_row_width(const DetailLayout& g, const matching::Step& step);
 // while `memo` is frozen.
 xlsx::Row detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                      const matching::Step& step, const StepOutcome& outcome, const DetailLayout& g,
-                     int ridx, StyleMemo& memo);
+                     int ridx, StyleMemo& memo, const matching::CompareOptions& options = {});
 
 // Makes `memo` meet every style the detail rows of `steps` use, in the order writing them one by
 // one would: report style ids then come out the same however many threads build the rows.
 void remember_detail_styles(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                            const std::vector<matching::Step>& steps, int cmax, StyleMemo& memo);
+                            const std::vector<matching::Step>& steps, int cmax, StyleMemo& memo,
+                            const matching::CompareOptions& options = {});
 
 // The operations below each write one part of a detail row; write_detail_row gives the same
 // result as calling them in the order "A formula, fxr, cpr (left), cpr (right), muxr, F, H".
@@ -87,8 +99,20 @@ void muxr(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, xlsx::Workshee
 // is on.
 std::string joined_text(const xlsx::Worksheet& sws, int row, int cmax,
                         const matching::TargetColumns& columns);
-// The same, appended to `out`.
+// The same, appended to `out`; columns that `options` ignores take no part.
 void append_joined_text(std::string& out, const xlsx::Worksheet& sws, int row, int cmax,
-                        const matching::TargetColumns& columns);
+                        const matching::TargetColumns& columns,
+                        const matching::CompareOptions& options = {});
+
+// What the merged block does with column `col`, given the left and the right value (either may
+// be absent for a one-sided row): whether it shows the merged text instead of a copied value,
+// and whether it marks the cell as a difference. A column the options ignore shows both values
+// where they differ and is never marked.
+struct MergedCell {
+  bool supplied;
+  bool changed;
+};
+MergedCell merged_cell(const xlsx::CellValue* left, const xlsx::CellValue* right, int col,
+                       const matching::CompareOptions& options);
 
 }  // namespace report

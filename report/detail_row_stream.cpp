@@ -65,13 +65,14 @@ void over_runs(std::size_t n, int threads,
 DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                        std::vector<matching::Step> steps, const DetailLayout& g,
                        const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
-                       KnownTexts known)
+                       KnownTexts known, matching::CompareOptions options)
     : ws1_(ws1),
       ws2_(ws2),
       steps_(std::move(steps)),
       g_(g),
       outcomes_(steps_.size()),
-      memo_(std::make_unique<StyleMemo>(tws)) {
+      memo_(std::make_unique<StyleMemo>(tws)),
+      options_(std::move(options)) {
   auto text_of = [](const std::vector<std::string>* texts, int row) -> std::string_view {
     return row > 0 ? std::string_view((*texts)[static_cast<std::size_t>(row - 1)])
                    : std::string_view();
@@ -79,13 +80,19 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   over_runs(steps_.size(), threads, [&](std::size_t first, std::size_t last) {
     for (std::size_t k = first; k < last; ++k) {
       const matching::Step& step = steps_[k];
-      outcomes_[k] = known.left != nullptr && known.right != nullptr
-                         ? step_outcome(step, text_of(known.left, step.left_row),
-                                        text_of(known.right, step.right_row))
-                         : step_outcome(ws1_, ws2_, step, g_, columns);
+      if (known.left == nullptr || known.right == nullptr) {
+        outcomes_[k] = step_outcome(ws1_, ws2_, step, g_, columns, options_);
+        continue;
+      }
+      outcomes_[k] = step_outcome(step, text_of(known.left, step.left_row),
+                                  text_of(known.right, step.right_row));
+      if (options_.loosens_equality() && step.kind == matching::StepKind::pair) {
+        outcomes_[k] = with_flag(std::move(outcomes_[k]),
+                                 pair_differs(ws1_, ws2_, step, g_.cmax, columns, options_));
+      }
     }
   });
-  remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_);
+  remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_, options_);
   // A moved row's right gutter: met here, after every other style, so that the style ids of a
   // report without moved rows stay as they were.
   if (std::any_of(steps_.begin(), steps_.end(), [](const auto& s) { return s.moved; })) {
@@ -102,7 +109,8 @@ std::uint64_t DetailRows::cells() const {
 void DetailRows::make(std::size_t first, std::size_t last, std::vector<xlsx::Row>& out) const {
   out.reserve(out.size() + (last - first));
   for (std::size_t k = first; k < last; ++k) {
-    xlsx::Row row = detail_row(ws1_, ws2_, steps_[k], outcomes_[k], g_, row_of(k), *memo_);
+    xlsx::Row row =
+        detail_row(ws1_, ws2_, steps_[k], outcomes_[k], g_, row_of(k), *memo_, options_);
     frame_gutters(row, g_, *memo_);
     if (steps_[k].moved) mark_moved_gutter(row, g_, *memo_);
     out.push_back(std::move(row));
@@ -124,8 +132,9 @@ void DetailRows::store(xlsx::Worksheet& tws, int threads,
   for (xlsx::Row& row : built) tws.add_row(std::move(row));
 }
 
-bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2) {
-  if (cmax1 != cmax2) return false;
+bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2,
+                                const matching::CompareOptions& options) {
+  if (cmax1 != cmax2 || options.normalises_text()) return false;
   for (int c = 1; c <= cmax1; ++c) {
     if (columns.aligns_on(c) != columns.flags_on(c)) return false;
   }

@@ -34,7 +34,7 @@ class DetailRows final : public xlsx::RowStream {
   DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
              std::vector<matching::Step> steps, const DetailLayout& g,
              const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
-             KnownTexts known = {});
+             KnownTexts known = {}, matching::CompareOptions options = {});
 
   const std::vector<matching::Step>& steps() const { return steps_; }
   const std::vector<StepOutcome>& outcomes() const { return outcomes_; }
@@ -60,10 +60,13 @@ class DetailRows final : public xlsx::RowStream {
   DetailLayout g_;
   std::vector<StepOutcome> outcomes_;
   std::unique_ptr<StyleMemo> memo_;
+  matching::CompareOptions options_;
 };
 
 // Whether sheets `cmax1` and `cmax2` columns wide have row texts (matching::gt) that are their
-// rows' joined texts too: the same width, and the same columns count for both.
-bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2);
+// rows' joined texts too: the same width, the same columns count for both, and no text is
+// normalised by `options`.
+bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2,
+                                const matching::CompareOptions& options = {});
 
 }  // namespace report

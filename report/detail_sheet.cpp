@@ -28,13 +28,14 @@ constexpr double alignment_share = 0.4;
 constexpr std::size_t rows_per_thread_minimum = 2048;
 
 std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
-                                   const matching::TargetColumns& columns) {
+                                   const matching::TargetColumns& columns,
+                                   const matching::CompareOptions& options) {
   std::vector<std::string> texts;
   texts.reserve(static_cast<std::size_t>(rmax));
   std::size_t last = 0;
   for (int r = 1; r <= rmax; ++r) {
     // Room for a row a little longer than the last one: neighbouring rows are alike.
-    texts.push_back(matching::gt(ws, r, cmax, columns, last + last / 8 + 16));
+    texts.push_back(matching::gt(ws, r, cmax, columns, options, last + last / 8 + 16));
     last = texts.back().size();
   }
   return texts;
@@ -76,8 +77,8 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
       threads > 1 && std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
   std::future<std::vector<std::string>> left_texts =
       std::async(in_parallel ? std::launch::async : std::launch::deferred, row_texts,
-                 std::cref(ws1), rmax1, cmax1, std::cref(columns));
-  std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns);
+                 std::cref(ws1), rmax1, cmax1, std::cref(columns), std::cref(options));
+  std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns, options);
   std::vector<std::string> l1 = left_texts.get();
   double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back
   const matching::AlignProgress align_progress = [&](double done, double total) {
@@ -97,13 +98,14 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   const int r = first_detail_row + static_cast<int>(steps.size());
   // Mostly the row texts are the joined texts too, and need not be made again.
   KnownTexts known;
-  if (row_texts_are_joined_texts(columns, cmax1, cmax2)) known = {&l1, &l2};
-  auto rows =
-      std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads, known);
+  if (row_texts_are_joined_texts(columns, cmax1, cmax2, options)) known = {&l1, &l2};
+  auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads,
+                                           known, options);
   // The row texts are done with; their memory goes to the detail rows.
   l1 = std::vector<std::string>();
   l2 = std::vector<std::string>();
-  PairSummary summary = summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells);
+  PairSummary summary =
+      summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells, options);
   summary.left = {std::string(fname), std::string(sname1)};
   summary.right = {std::string(fname), std::string(sname2)};
   summary.left_rows = rmax1;
@@ -115,8 +117,8 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   cwdt(ws1, tws, g.sidx3, g.cmax);
 
   const int rmax = r;
-  write_detail_frame(tws, g, rmax, fname, sname1, sname2, threshold, columns.diffstr2,
-                     rows->memo());
+  write_detail_frame(tws, g, rmax, fname, sname1, sname2, threshold, columns.diffstr2, rows->memo(),
+                     options);
   rows->freeze();
   if (hooks.stream_rows) {
     if (!rows->steps().empty()) tws.set_row_stream(rows, rmax - 1, g.eidx3 + 1);

@@ -21,8 +21,9 @@ namespace report {
 // `hooks.stream_rows` the detail rows are left to the save (a row stream of `tws`), and `ws1`
 // and `ws2` must outlive it. Returns the pair's summary: the counts and the flagged
 // steps, with their differing cells when `hooks.cells` asks for them. `options` may set header
-// rows and key columns; a key column beyond either sheet's last column throws KeyColumnError
-// before any detail row is built.
+// rows and key columns (a key column beyond either sheet's last column throws KeyColumnError
+// before any detail row is built), and say what counts as a difference: for the row texts, the
+// flags, the merged block, the summary and the conditional formats alike.
 PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                   std::string_view fname, std::string_view sname1, std::string_view sname2,
                   double threshold, const matching::TargetColumns& columns,

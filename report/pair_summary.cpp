@@ -4,6 +4,7 @@
 #include <string>
 
 #include "matching/text_form.h"
+#include "matching/value_compare.h"
 #include "xlsx/model/cell_ref.h"
 
 namespace report {
@@ -26,15 +27,17 @@ std::optional<std::string> text_or_none(const xlsx::CellValue& v) {
 }  // namespace
 
 std::vector<CellDifference> differing_cells(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                                            const matching::Step& step, int cmax) {
+                                            const matching::Step& step, int cmax,
+                                            const matching::CompareOptions& options) {
   const bool has_left = step.kind != matching::StepKind::right_only;
   const bool has_right = step.kind != matching::StepKind::left_only;
   static const xlsx::CellValue absent{};
   std::vector<CellDifference> cells;
   for (int c = 1; c <= cmax; ++c) {
+    if (!options.compares(c)) continue;
     const xlsx::CellValue& left = has_left ? ws1.value(step.left_row, c) : absent;
     const xlsx::CellValue& right = has_right ? ws2.value(step.right_row, c) : absent;
-    if (matching::values_equal(left, right)) continue;
+    if (matching::same_value(left, right, options)) continue;
     cells.push_back({xlsx::column_letters(c), text_or_none(left), text_or_none(right)});
   }
   return cells;
@@ -42,7 +45,8 @@ std::vector<CellDifference> differing_cells(const xlsx::Worksheet& ws1, const xl
 
 PairSummary summarize_pair(const std::vector<StepOutcome>& outcomes, const xlsx::Worksheet& ws1,
                            const xlsx::Worksheet& ws2, const std::vector<matching::Step>& steps,
-                           const DetailLayout& g, CellListing cells) {
+                           const DetailLayout& g, CellListing cells,
+                           const matching::CompareOptions& options) {
   PairSummary s;
   s.steps = static_cast<long>(steps.size());
   for (std::size_t k = 0; k < steps.size(); ++k) {
@@ -69,7 +73,7 @@ PairSummary summarize_pair(const std::vector<StepOutcome>& outcomes, const xlsx:
     d.right_row = step.right_row;
     d.moved = step.moved;
     d.ratio = number_of(outcomes[k].ratio ? &*outcomes[k].ratio : nullptr);
-    if (cells == CellListing::differing) d.cells = differing_cells(ws1, ws2, step, g.cmax);
+    if (cells == CellListing::differing) d.cells = differing_cells(ws1, ws2, step, g.cmax, options);
   }
   return s;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "matching/compare_options.h"
 #include "matching/step.h"
 #include "report/detail_layout.h"
 #include "report/detail_row.h"
@@ -63,6 +64,9 @@ struct PairSummary {
   // The names of the columns (letters, name) from the last header row, in column order; only
   // columns with a name, none without header rows.
   std::vector<std::pair<std::string, std::string>> column_names;
+  // Formula cells of each sheet read without a stored value, which compare as empty.
+  long uncalculated_left = 0;
+  long uncalculated_right = 0;
 };
 
 // The summary of the detail rows of `steps`, from their outcomes (the x flags and ratios of
@@ -71,10 +75,13 @@ struct PairSummary {
 // block does; a one-sided step lists the cells that hold a value.
 PairSummary summarize_pair(const std::vector<StepOutcome>& outcomes, const xlsx::Worksheet& ws1,
                            const xlsx::Worksheet& ws2, const std::vector<matching::Step>& steps,
-                           const DetailLayout& g, CellListing cells);
+                           const DetailLayout& g, CellListing cells,
+                           const matching::CompareOptions& options = {});
 
 // The cells of one step whose values differ, as summarize_pair lists them.
+// Columns that `options` ignore are never listed.
 std::vector<CellDifference> differing_cells(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                                            const matching::Step& step, int cmax);
+                                            const matching::Step& step, int cmax,
+                                            const matching::CompareOptions& options = {});
 
 }  // namespace report

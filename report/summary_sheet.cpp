@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "matching/text_form.h"
-#include "report/compare_settings_text.h"
+#include "report/compare_settings.h"
 #include "report/constants.h"
 #include "report/detail_frame.h"
 #include "report/result_counts.h"
@@ -171,10 +171,24 @@ void write_unpaired_titles(xlsx::Worksheet& ws, int pairs,
   for (const std::string& title : right_only) put(ws, row++, 2, "　・(R) " + title);
 }
 
+// The one free row between the notes and the footer holds every note a run adds, one after the
+// other in its cell.
+void add_note(xlsx::Worksheet& ws, int pairs, std::string_view note) {
+  const int row = 37 + pairs - 1;
+  const auto* before = std::get_if<xlsx::Text>(&ws.value(row, 2));
+  put(ws, row, 2, before == nullptr ? std::string(note) : before->str() + std::string(note));
+}
+
 void write_moved_note(xlsx::Worksheet& ws, int pairs) {
-  put(ws, 37 + pairs - 1, 2,
-      "　・キー列で対応付けた行のうち、ファイル（R）での並び順から外れた（移動した）行は、"
-      "詳細シートの（R）側の行番号をオレンジ色にしています");
+  add_note(ws, pairs,
+           "　・キー列で対応付けた行のうち、ファイル（R）での並び順から外れた（移動した）行は、"
+           "詳細シートの（R）側の行番号をオレンジ色にしています");
+}
+
+void write_uncalculated_note(xlsx::Worksheet& ws, int pairs) {
+  add_note(ws, pairs,
+           "　・保存された値のない数式セルがあり、空のセルとして比較しました。--formulas "
+           "で数式を比較するか、ブックを再計算・保存してから比較してください");
 }
 
 void write_summary_tail(xlsx::Worksheet& ws, double stm, double threshold,

@@ -38,7 +38,7 @@ void write_result_rows(xlsx::Worksheet& ws, const std::vector<ResultRow>& rows);
 // The result table, its borders, the notes, the footer (elapsed time since `stm`, a wall-clock
 // reading in seconds) and the advertisement line. With `pairs` result rows the table ends at row
 // 22 + pairs and everything below moves down by pairs - 1.
-// The footer names the settings of `options` that were given after the target columns.
+// The footer names the comparison settings that were given after the target columns.
 void write_summary_tail(xlsx::Worksheet& ws, double stm, double threshold,
                         std::string_view diffstr2, int pairs = 1,
                         const matching::CompareOptions& options = {});
@@ -46,6 +46,9 @@ void write_summary_tail(xlsx::Worksheet& ws, double stm, double threshold,
 // The note that explains the mark of a moved row, in the empty row between the notes and the
 // footer. For a report with moved rows. REQUIRES: write_summary_tail with `pairs`.
 void write_moved_note(xlsx::Worksheet& ws, int pairs);
+// Below the notes, above the footer: that formula cells without a stored value were compared
+// as empty, and what to do about it. REQUIRES: write_summary_tail with `pairs`.
+void write_uncalculated_note(xlsx::Worksheet& ws, int pairs);
 
 // Below the advertisement line: the sheet titles found in only one of two compared books, under
 // a heading. Nothing when both lists are empty. REQUIRES: write_summary_tail with `pairs`.

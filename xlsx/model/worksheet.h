@@ -87,6 +87,18 @@ struct ConditionalFormat {
 
 // A worksheet: cells addressed by 1-based row and column, stored sparsely in ascending order.
 // Writing in ascending row and column order is the fast path; any order works.
+struct UncalculatedFormulas {
+  long count = 0;
+  CellRef first;  // {0, 0} while count is 0
+};
+
+// The text of one formula cell as the application shows it, "=" included.
+struct FormulaText {
+  int row = 0;
+  int col = 0;
+  Text text;
+};
+
 class Worksheet {
  public:
   Worksheet(std::string title, StyleTable* styles) : title_(std::move(title)), styles_(styles) {}
@@ -165,6 +177,14 @@ class Worksheet {
   std::optional<CellRef> freeze_panes() const { return freeze_panes_; }
   void set_freeze_panes(int row, int col) { freeze_panes_ = CellRef{row, col}; }
 
+  // Formula cells read without a stored value (the book was saved without calculating them):
+  // how many, and the first in reading order.
+  const UncalculatedFormulas& uncalculated_formulas() const { return uncalculated_; }
+  UncalculatedFormulas& uncalculated_formulas() { return uncalculated_; }
+  // The formula texts ("=B2*2") a reader kept when asked to, in reading order.
+  const std::vector<FormulaText>& formula_texts() const { return formula_texts_; }
+  std::vector<FormulaText>& formula_texts() { return formula_texts_; }
+
  private:
   Row& row_for_write(int row);
   void check_row(const Row& row) const;
@@ -184,6 +204,8 @@ class Worksheet {
   std::vector<ConditionalFormat> conditional_formats_;
   std::optional<CellRef> freeze_panes_;
   std::shared_ptr<const RowStream> row_stream_;
+  UncalculatedFormulas uncalculated_;
+  std::vector<FormulaText> formula_texts_;
 };
 
 }  // namespace xlsx

@@ -5,9 +5,9 @@
 namespace xlsx {
 
 Workbook read_book(const std::filesystem::path& path, const CsvOptions& csv,
-                   const ReadLimits& limits) {
+                   const ReadLimits& limits, const ReadOptions& options) {
   if (is_delimited_text_path(path)) return read_csv_workbook(path, csv);
-  return read_workbook(path, limits);
+  return read_workbook(path, limits, options);
 }
 
 }  // namespace xlsx

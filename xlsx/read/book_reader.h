@@ -11,6 +11,6 @@ namespace xlsx {
 // Opens an input book by its kind: a delimited text file (.csv, .tsv) with `csv`, anything else
 // as an .xlsx workbook with values only, within `limits`. Throws Error as those readers do.
 Workbook read_book(const std::filesystem::path& path, const CsvOptions& csv = {},
-                   const ReadLimits& limits = {});
+                   const ReadLimits& limits = {}, const ReadOptions& options = {});
 
 }  // namespace xlsx

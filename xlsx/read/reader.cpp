@@ -99,7 +99,8 @@ void check_theme(std::string_view xml, const std::string& file, const std::strin
 
 }  // namespace
 
-Workbook read_package(const ZipPackage& package, const ReadLimits& limits) {
+Workbook read_package(const ZipPackage& package, const ReadLimits& limits,
+                      const ReadOptions& options) {
   WorkbookLayout layout = read_workbook_layout(package);
   Workbook workbook;
   workbook.date1904 = layout.date1904;
@@ -115,7 +116,7 @@ Workbook read_package(const ZipPackage& package, const ReadLimits& limits) {
   }
   TextBudget own_budget(limits.cell_text_bytes);
   TextBudget& budget = limits.shared_text ? *limits.shared_text : own_budget;
-  SheetContext context{package, shared, formats, budget, layout.date1904};
+  SheetContext context{package, shared, formats, budget, layout.date1904, options.formula_texts};
   read_sheets(context, layout.sheets, workbook);
   return workbook;
 }
@@ -123,14 +124,15 @@ Workbook read_package(const ZipPackage& package, const ReadLimits& limits) {
 }  // namespace
 
 Workbook read_workbook_from_memory(std::string_view bytes, const std::string& name,
-                                   const ReadLimits& limits) {
+                                   const ReadLimits& limits, const ReadOptions& options) {
   const ZipPackage package(bytes, name);
-  return read_package(package, limits);
+  return read_package(package, limits, options);
 }
 
-Workbook read_workbook(const std::filesystem::path& path, const ReadLimits& limits) {
+Workbook read_workbook(const std::filesystem::path& path, const ReadLimits& limits,
+                       const ReadOptions& options) {
   const ZipPackage package(path);
-  return read_package(package, limits);
+  return read_package(package, limits, options);
 }
 
 std::vector<std::string> read_worksheet_titles(const std::filesystem::path& path) {

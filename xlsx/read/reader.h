@@ -22,17 +22,26 @@ struct ReadLimits {
   std::shared_ptr<TextBudget> shared_text = nullptr;
 };
 
+// What the reader keeps besides the values; by default nothing.
+struct ReadOptions {
+  // Each formula cell's text beside its value (Worksheet::formula_texts), a shared formula
+  // expanded for each cell as the application shows it.
+  bool formula_texts = false;
+};
+
 // Opens a whole workbook with values only: a formula cell yields its cached value, or no value
 // when it has none. Reads cell values, styles, column widths, the default column width, row
 // heights, the theme part and the worksheet list in workbook order (chart, dialog and macro
 // sheets are skipped; hidden sheets are worksheets). Throws Error naming the file, the part and
 // the place for anything that is not a readable workbook, or that passes `limits`. Cells that show
 // one shared string share one copy of its text.
-Workbook read_workbook(const std::filesystem::path& path, const ReadLimits& limits = {});
+// Formula cells without a stored value are counted on their sheet whatever the options.
+Workbook read_workbook(const std::filesystem::path& path, const ReadLimits& limits = {},
+                       const ReadOptions& options = {});
 
 // The same from bytes in memory; `name` stands for the file in error messages.
 Workbook read_workbook_from_memory(std::string_view bytes, const std::string& name,
-                                   const ReadLimits& limits = {});
+                                   const ReadLimits& limits = {}, const ReadOptions& options = {});
 
 // The worksheet titles of a workbook in order, without reading the sheets' cells.
 std::vector<std::string> read_worksheet_titles(const std::filesystem::path& path);

@@ -75,7 +75,8 @@ TEST(ReaderCells, ValueKindsFollowTypeAndNumberFormat) {
       {"time format over a day is a date-time", R"(<c s="5"><v>1.25</v></c>)",
        DateTime{1900, 1, 1, 6}},
       {"serial out of range", R"(<c s="1"><v>1E9</v></c>)", ErrorCode{"#VALUE!"}},
-      {"iso date", R"(<c t="d"><v>2024-01-02</v></c>)", Date{2024, 1, 2}},
+      // A date alone reads as the date-time at midnight, as the same cell saved as a serial.
+      {"iso date", R"(<c t="d"><v>2024-01-02</v></c>)", DateTime{2024, 1, 2}},
       {"iso date-time", R"(<c t="d"><v>2024-01-02T03:04:05.5</v></c>)",
        DateTime{2024, 1, 2, 3, 4, 5, 500000}},
       {"iso garbage", R"(<c t="d"><v>yesterday</v></c>)", ErrorCode{"#VALUE!"}},
@@ -117,6 +118,51 @@ TEST(ReaderCells, ValueKindsFollowTypeAndNumberFormat) {
   EXPECT_TRUE(*zero == 0.0 && std::signbit(*zero)) << *zero;
   EXPECT_EQ(ws.max_row(), static_cast<int>(cases.size()));
   EXPECT_EQ(ws.max_col(), 1);
+}
+
+// Excel's Strict save writes dates, times and durations as ISO text where its Transitional save
+// writes serials: each case is one value as each save stores it, in a cell of the same format,
+// and both must read as one value.
+TEST(ReaderCells, IsoCellsReadAsTheSameValueSavedAsASerial) {
+  struct Case {
+    const char* name;
+    const char* style;
+    const char* serial;
+    const char* iso;
+  };
+  const std::vector<Case> cases = {
+      {"date only is the date-time at midnight", "1", "45293", "2024-01-02"},
+      {"date-time", "1", "45293.75", "2024-01-02T18:00:00"},
+      {"duration", "2", "7.6388888888888895E-3", "PT0H11M0.000S"},
+      {"long duration", "2", "1.5", "PT36H0M0.000S"},
+      {"duration with days", "2", "1.5", "P1DT12H"},
+      {"a millisecond that rounds to a second carries", "5", "0.45833333333333331",
+       "1899-12-30T10:59:59.9999999999984"},
+      {"a date-time that rounds up to the next second", "1", "45293.458333333336",
+       "2024-01-02T10:59:59.9999999999984"},
+      {"time of day alone", "5", "0.75", "18:00:00"},
+      {"serial 1 as Excel writes it", "1", "1", "1899-12-31"},
+      {"first day past the phantom day", "1", "61", "1900-03-01"},
+  };
+  std::string data = "<sheetData>";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    data += "<row r=\"" + std::to_string(i + 1) + "\"><c s=\"" + c.style + "\"><v>" + c.serial +
+            "</v></c><c s=\"" + c.style + "\" t=\"d\"><v>" + c.iso + "</v></c></row>";
+  }
+  data += "</sheetData>";
+  const Workbook wb = read_workbook_from_memory(
+      one_sheet_workbook(data, {{"xl/styles.xml", kStyles}}), "both ways.xlsx");
+  const Worksheet& ws = wb.sheet(0);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    EXPECT_EQ(ws.value(row, 2), ws.value(row, 1)) << cases[i].name;
+    EXPECT_FALSE(std::holds_alternative<ErrorCode>(ws.value(row, 2))) << cases[i].name;
+  }
+  EXPECT_EQ(ws.value(1, 2), CellValue(DateTime{2024, 1, 2}));
+  EXPECT_EQ(ws.value(3, 2), CellValue(Duration{11LL * 60 * 1000000}));
+  EXPECT_EQ(ws.value(6, 2), CellValue(Time{11}));
+  EXPECT_EQ(ws.value(9, 2), CellValue(DateTime{1900, 1, 1}));
 }
 
 TEST(ReaderCells, DateSystem1904) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "xlsx/model/error.h"
 #include "xlsx/model/serial_date.h"
 #include "xlsx/read/plain_xml_scanner.h"
 #include "xlsx/read/reader_pipe.h"
 #include "xlsx/read/reader_values.h"
+#include "xlsx/read/shared_formula.h"
 #include "xlsx/read/xml_reader.h"
 
 namespace xlsx {
@@ -44,6 +46,9 @@ class SheetHandler : public XmlHandler {
         in_is_ = true;
         has_is_ = true;
         text_.clear();
+      } else if (same_name(n, "f")) {
+        has_f_ = true;
+        if (ctx_.formula_texts) start_formula(attrs);
       }
     } else if (in_is_ && same_name(n, "t")) {
       in_t_ = phonetic_depth_ == 0;
@@ -71,6 +76,7 @@ class SheetHandler : public XmlHandler {
     if (depth_ == 4 && in_cell_) {
       if (same_name(n, "v")) in_v_ = false;
       if (same_name(n, "is")) in_is_ = false;
+      if (same_name(n, "f")) in_f_ = false;
     } else if (in_is_ && same_name(n, "t")) {
       in_t_ = false;
     } else if (in_is_ && same_name(n, "rPh")) {
@@ -86,6 +92,7 @@ class SheetHandler : public XmlHandler {
 
   void text(std::string_view data) override {
     if (in_v_ || (in_t_ && in_is_)) text_.append(data);
+    if (in_f_) formula_.append(data);
   }
 
  public:
@@ -175,7 +182,7 @@ class SheetHandler : public XmlHandler {
 
   void start_cell(const XmlAttrs& attrs) {
     in_cell_ = true;
-    has_v_ = has_is_ = false;
+    has_v_ = has_is_ = has_f_ = false;
     type_ = CellType::number;
     int col = 0;
     std::uint32_t format = 0;
@@ -231,7 +238,44 @@ class SheetHandler : public XmlHandler {
     cell.col = col_;
     cell.style = ctx_.formats.style_ids[format_];
     cell.value = cell_value();
+    if (has_f_) note_formula(has_value(cell.value));
     row_.cells.push_back(std::move(cell));
+  }
+
+  void start_formula(const XmlAttrs& attrs) {
+    in_f_ = true;
+    formula_.clear();
+    formula_shared_ = false;
+    formula_group_ = -1;
+    if (const char* t = attrs.get("t")) formula_shared_ = same_name(std::string_view(t), "shared");
+    if (const char* si = attrs.get("si")) {
+      if (auto v = parse_integer(si)) formula_group_ = *v;
+    }
+  }
+
+  // A formula cell: counted when it holds no stored value, its text kept when asked for.
+  void note_formula(bool calculated) {
+    if (!calculated) {
+      UncalculatedFormulas& u = sheet_.uncalculated_formulas();
+      if (u.count++ == 0) u.first = CellRef{row_.index, col_};
+    }
+    if (!ctx_.formula_texts) return;
+    std::string text = std::string(trim_xml_space(formula_));
+    if (formula_shared_ && formula_group_ >= 0) {
+      if (!text.empty()) {
+        // The group's first cell holds the text the others shift.
+        shared_formulas_[formula_group_] = {row_.index, col_, text};
+      } else {
+        auto master = shared_formulas_.find(formula_group_);
+        if (master == shared_formulas_.end()) return;
+        text = shift_formula(master->second.text, row_.index - master->second.row,
+                             col_ - master->second.col);
+      }
+    }
+    if (text.empty()) return;
+    decode_xml_escapes(text);
+    count_text(text.size() + 1);
+    sheet_.formula_texts().push_back({row_.index, col_, Text("=" + text)});
   }
 
   CellValue cell_value() {
@@ -270,9 +314,12 @@ class SheetHandler : public XmlHandler {
       }
       case CellType::iso: {
         if (!has_v_) return {};
-        auto v = parse_iso_date(text_);
-        if (!v) return ErrorCode{"#VALUE!"};
-        return *v;
+        // Read through its serial, so that it reads as the same cell saved as a number does.
+        auto serial = parse_iso_serial(text_, ctx_.date1904);
+        if (!serial) return ErrorCode{"#VALUE!"};
+        // The cell says it holds a date even where its format does not.
+        const NumberKind kind = ctx_.formats.kinds[format_];
+        return serial_value(*serial, kind == NumberKind::number ? NumberKind::date_time : kind);
       }
     }
     return {};
@@ -299,6 +346,12 @@ class SheetHandler : public XmlHandler {
     double serial = std::holds_alternative<std::int64_t>(*number)
                         ? static_cast<double>(std::get<std::int64_t>(*number))
                         : std::get<double>(*number);
+    return serial_value(serial, kind);
+  }
+
+  // A serial in a cell of a date or duration format: a duration, a time of day below 1, a
+  // date-time from 1 up.
+  CellValue serial_value(double serial, NumberKind kind) const {
     if (kind == NumberKind::duration) {
       if (auto d = serial_to_duration(serial)) return *d;
     } else if (serial >= 0 && serial < 1) {
@@ -335,7 +388,17 @@ class SheetHandler : public XmlHandler {
   int depth_ = 0;
   bool in_data_ = false, in_row_ = false, in_cell_ = false;
   bool in_v_ = false, in_is_ = false, in_t_ = false;
-  bool has_v_ = false, has_is_ = false;
+  bool has_v_ = false, has_is_ = false, has_f_ = false;
+  // The formula being read, when the context keeps formula texts.
+  struct SharedFormula {
+    int row = 0;
+    int col = 0;
+    std::string text;
+  };
+  bool in_f_ = false, formula_shared_ = false;
+  long long formula_group_ = -1;
+  std::string formula_;
+  std::unordered_map<long long, SharedFormula> shared_formulas_;
   bool row_given_ = false, unsorted_ = false;
   int phonetic_depth_ = 0;
   Row row_;

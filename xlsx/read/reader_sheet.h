@@ -17,9 +17,11 @@ struct SheetContext {
   const CellFormats& formats;
   TextBudget& text_budget;
   bool date1904 = false;
+  bool formula_texts = false;  // keep each formula cell's text (ReadOptions)
 };
 
 // Streams one worksheet part into `sheet`: cell values (formula cells as their cached value),
+// the formula cells without a stored value, the formula texts when the context asks for them,
 // style ids, column widths, the default column width and row heights. The part is never held
 // whole. Throws Error naming the file, the part and the line for anything malformed, and for
 // cell texts past the context's budget.

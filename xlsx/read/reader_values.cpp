@@ -1,6 +1,7 @@
 #include "xlsx/read/reader_values.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -41,10 +42,12 @@ bool digits(std::string_view s, std::size_t pos, std::size_t n, int& out) {
   return true;
 }
 
-// "hh:mm[:ss[.ffffff]]" from `pos` to the end (an optional trailing "Z").
-bool parse_clock(std::string_view s, std::size_t pos, Time& t) {
+// "hh:mm[:ss[.fff...]]" from `pos` to the end (an optional trailing "Z"): the seconds of the day,
+// the fraction kept whole so that rounding to the millisecond happens once, as for serials.
+bool parse_clock(std::string_view s, std::size_t pos, double& seconds) {
   if (!s.empty() && s.back() == 'Z') s.remove_suffix(1);
-  int hour = 0, minute = 0, second = 0, microsecond = 0;
+  int hour = 0, minute = 0, second = 0;
+  double frac = 0;
   if (!digits(s, pos, 2, hour) || pos + 2 >= s.size() || s[pos + 2] != ':' ||
       !digits(s, pos + 3, 2, minute)) {
     return false;
@@ -55,21 +58,62 @@ bool parse_clock(std::string_view s, std::size_t pos, Time& t) {
     pos += 3;
     if (pos < s.size()) {
       if (s[pos] != '.' || pos + 1 >= s.size()) return false;
-      // Fractions round to the millisecond like serial times.
-      double frac = 0, scale = 0.1;
+      double scale = 0.1;
       for (std::size_t k = pos + 1; k < s.size(); ++k) {
         if (s[k] < '0' || s[k] > '9') return false;
         frac += (s[k] - '0') * scale;
         scale /= 10;
       }
-      long long ms = std::llround(frac * 1000);
-      if (ms >= 1000) ms = 999;
-      microsecond = static_cast<int>(ms * 1000);
     }
   }
   if (hour >= 24 || minute >= 60 || second >= 60) return false;
-  t = Time{hour, minute, second, microsecond};
+  seconds = hour * 3600.0 + minute * 60.0 + second + frac;
   return true;
+}
+
+// An ISO 8601 duration "PT0H11M0.000S" ("P1DT2H", a leading "-") in days.
+std::optional<double> parse_iso_duration(std::string_view s) {
+  bool negative = false;
+  if (s.starts_with('-')) {
+    negative = true;
+    s.remove_prefix(1);
+  }
+  if (!s.starts_with('P') || s.size() < 2) return std::nullopt;
+  s.remove_prefix(1);
+  double seconds = 0;
+  bool in_time = false, any = false;
+  while (!s.empty()) {
+    if (s[0] == 'T') {
+      if (in_time) return std::nullopt;
+      in_time = true;
+      s.remove_prefix(1);
+      continue;
+    }
+    std::size_t n = 0;
+    while (n < s.size() && ((s[n] >= '0' && s[n] <= '9') || s[n] == '.')) ++n;
+    if (n == 0 || n == s.size()) return std::nullopt;
+    double v = 0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + n, v);
+    if (ec != std::errc() || p != s.data() + n) return std::nullopt;
+    const char unit = s[n];
+    if (!in_time && unit == 'D') {
+      seconds += v * 86400;
+    } else if (!in_time && unit == 'W') {
+      seconds += v * 7 * 86400;
+    } else if (in_time && unit == 'H') {
+      seconds += v * 3600;
+    } else if (in_time && unit == 'M') {
+      seconds += v * 60;
+    } else if (in_time && unit == 'S') {
+      seconds += v;
+    } else {
+      return std::nullopt;  // years and months have no fixed length in days
+    }
+    any = true;
+    s.remove_prefix(n + 1);
+  }
+  if (!any) return std::nullopt;
+  return (negative ? -seconds : seconds) / 86400;
 }
 
 // A decimal number that std::from_chars refuses as beyond the range of a double: an infinity
@@ -231,8 +275,10 @@ std::optional<CellValue> parse_cell_number(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<CellValue> parse_iso_date(std::string_view s) {
+std::optional<double> parse_iso_serial(std::string_view s, bool date1904) {
   s = trim_xml_space(s);
+  if (s.starts_with('P') || s.starts_with("-P")) return parse_iso_duration(s);
+  double seconds = 0;
   if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
     int year = 0, month = 0, day = 0;
     if (!digits(s, 0, 4, year) || !digits(s, 5, 2, month) || !digits(s, 8, 2, day)) {
@@ -242,16 +288,16 @@ std::optional<CellValue> parse_iso_date(std::string_view s) {
         civil_from_days(days_from_civil(year, month, day)).day != day) {
       return std::nullopt;
     }
-    if (s.size() == 10) return CellValue(Date{year, month, day});
-    if (s[10] != 'T' && s[10] != ' ') return std::nullopt;
-    Time t;
-    if (!parse_clock(s, 11, t)) return std::nullopt;
-    return CellValue(DateTime{year, month, day, static_cast<int>(t.hour),
-                              static_cast<int>(t.minute), static_cast<int>(t.second),
-                              static_cast<int>(t.microsecond)});
+    if (s.size() > 10) {
+      if (s[10] != 'T' && s[10] != ' ') return std::nullopt;
+      if (!parse_clock(s, 11, seconds)) return std::nullopt;
+    }
+    // Counted on the real calendar from the day before serial 1, as Excel writes these cells:
+    // serial 1 is written 1899-12-31 and reads back as the 1900-01-01 it shows.
+    const long long epoch = date1904 ? days_from_civil(1904, 1, 1) : days_from_civil(1899, 12, 30);
+    return static_cast<double>(days_from_civil(year, month, day) - epoch) + seconds / 86400;
   }
-  Time t;
-  if (parse_clock(s, s.starts_with("T") ? 1 : 0, t)) return CellValue(t);
+  if (parse_clock(s, s.starts_with("T") ? 1 : 0, seconds)) return seconds / 86400;
   return std::nullopt;
 }
 

@@ -30,8 +30,10 @@ void decode_xml_escapes(std::string& text);
 // not a number.
 std::optional<CellValue> parse_cell_number(std::string_view text);
 
-// An ISO 8601 date ("2024-01-02"), date-time ("2024-01-02T03:04:05.678", an optional "Z") or
-// time ("03:04:05"), as stored in cells of type d.
-std::optional<CellValue> parse_iso_date(std::string_view text);
+// The serial of an ISO 8601 date ("2024-01-02"), date-time ("2024-01-02T03:04:05.678", an
+// optional "Z"), time ("03:04:05") or duration ("PT0H11M0.000S"), as stored in cells of type d,
+// in the workbook's date system: a cell reads the same whether it was saved as a serial or as
+// ISO text. Nothing when the text is none of these.
+std::optional<double> parse_iso_serial(std::string_view text, bool date1904);
 
 }  // namespace xlsx

@@ -1,0 +1,115 @@
+#include "matching/value_compare.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "matching/text_form.h"
+#include "xlsx/model/serial_date.h"
+#include "xlsx/model/utf8.h"
+
+namespace matching {
+namespace {
+
+// Simple case folding over the scripts a sheet mostly holds: Latin (ASCII, Latin-1, Latin
+// Extended-A), Greek, Cyrillic, Armenian and the full-width Latin letters.
+char32_t fold_case(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  if (c == 0xB5) return 0x3BC;
+  if (c >= 0x100 && c <= 0x17F) {
+    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) {
+      return c == 0x17F ? U's' : c;
+    }
+    // Pairs of capital and small letter, the capital first; they change parity at U+0139.
+    const bool odd_capitals = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (c == 0x178) return 0xFF;
+    if (odd_capitals) return c % 2 == 1 ? c + 1 : c;
+    return c % 2 == 0 ? c + 1 : c;
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 0x20;
+  if (c == 0x3C2) return 0x3C3;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if (c >= 0x460 && c <= 0x4FF && c != 0x482 && (c < 0x483 || c > 0x489) && c != 0x4C0 &&
+      c != 0x4CF) {
+    if (c >= 0x4C1 && c <= 0x4CE) return c % 2 == 1 ? c + 1 : c;
+    return c % 2 == 0 ? c + 1 : c;
+  }
+  if (c == 0x4C0) return 0x4CF;
+  if (c >= 0x531 && c <= 0x556) return c + 0x30;
+  if (c >= 0x1E00 && c <= 0x1EFF && c != 0x1E9E && (c < 0x1E96 || c > 0x1E9F)) {
+    return c % 2 == 0 ? c + 1 : c;
+  }
+  if (c == 0x1E9E) return 0xDF;
+  if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;  // full-width A to Z
+  return c;
+}
+
+bool is_text(const xlsx::CellValue& v) { return std::holds_alternative<xlsx::Text>(v); }
+
+}  // namespace
+
+void append_normalised(std::string& out, std::string_view text, const CompareOptions& options) {
+  const std::size_t start = out.size();
+  bool pending_space = false;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char32_t c = xlsx::next_code_point(text, pos);
+    if (options.ignore_space && is_whitespace(c)) {
+      // A run becomes one space, and only once something follows it.
+      pending_space = out.size() > start;
+      continue;
+    }
+    if (pending_space) {
+      out.push_back(' ');
+      pending_space = false;
+    }
+    if (options.ignore_case) c = fold_case(c);
+    xlsx::append_code_point(out, c);
+  }
+}
+
+std::optional<double> serial_of(const xlsx::CellValue& v) {
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+  if (const auto* d = std::get_if<double>(&v)) return *d;
+  if (const auto* b = std::get_if<bool>(&v)) return *b ? 1.0 : 0.0;
+  if (const auto* dt = std::get_if<xlsx::DateTime>(&v))
+    return xlsx::date_time_to_serial(*dt, false);
+  if (const auto* d = std::get_if<xlsx::Date>(&v)) return xlsx::date_to_serial(*d, false);
+  if (const auto* t = std::get_if<xlsx::Time>(&v)) return xlsx::time_to_serial(*t);
+  if (const auto* u = std::get_if<xlsx::Duration>(&v)) return xlsx::duration_to_serial(*u);
+  return std::nullopt;
+}
+
+bool within_tolerance(double a, double b, const CompareOptions& options) {
+  if (a == b) return true;
+  const double gap = std::fabs(a - b);
+  if (options.tolerance_abs && gap <= *options.tolerance_abs) return true;
+  return options.tolerance_rel &&
+         gap <= *options.tolerance_rel * std::max(std::fabs(a), std::fabs(b));
+}
+
+bool same_value(const xlsx::CellValue& a, const xlsx::CellValue& b, const CompareOptions& options) {
+  if (!options.loosens_equality()) return values_equal(a, b);
+  if (!xlsx::has_value(a) || !xlsx::has_value(b)) return xlsx::has_value(a) == xlsx::has_value(b);
+  if (is_text(a) || is_text(b)) {
+    if (!is_text(a) || !is_text(b)) return false;
+    const std::string_view x = std::get<xlsx::Text>(a).view();
+    const std::string_view y = std::get<xlsx::Text>(b).view();
+    if (x == y) return true;
+    if (!options.normalises_text()) return false;
+    thread_local std::string nx, ny;
+    nx.clear();
+    ny.clear();
+    append_normalised(nx, x, options);
+    append_normalised(ny, y, options);
+    return nx == ny;
+  }
+  const std::optional<double> x = serial_of(a);
+  const std::optional<double> y = serial_of(b);
+  if (x && y) return within_tolerance(*x, *y, options);
+  if (x || y) return false;
+  return values_equal(a, b);
+}
+
+}  // namespace matching
