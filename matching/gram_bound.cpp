@@ -17,8 +17,18 @@ std::size_t bucket_of(const char32_t* gram) {
 }
 
 // Buckets both signatures fill. Compiled twice where the compiler can: with the processor's
-// population count and without it, chosen when the program starts.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// population count and without it, chosen when the program starts. Not under the sanitizers,
+// which instrument the chooser too, and that runs while the program is loaded, before their
+// runtime is set up.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define VELMORA_NO_CLONES 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define VELMORA_NO_CLONES 1
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VELMORA_NO_CLONES)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 std::size_t
