@@ -90,9 +90,6 @@ int ScriptOutput::finish(const job::RunResult& result, const RunSettings& settin
     // On a terminal the progress line leaves where the report went and what it found.
     std::cerr << report_written_line(result) << '\n';
   }
-  for (const std::string& w : result.warnings) {
-    std::cerr << report::toolname << ": warning: " << w << '\n';
-  }
   const bool written = write_json(run_summary_json(result, settings));
   if (result.failed() || !written) return trouble_status(options_);
   if (!options_.exit_code) return 0;

@@ -418,6 +418,8 @@ TEST_F(CommandLine, FailuresKeepTheirReason) {
     int status;
     std::string err;
     std::vector<std::string> log_tail;  // patterns of the lines after "-, start(L)"
+    // The output folder is checked before anything is read: the log ends after the argument line.
+    bool before_reading = false;
   };
   auto nothing = [](const fs::path&) { return true; };
   const std::string save_error = "e: 指定されたファイルに保存できませんでした\n";
@@ -427,9 +429,10 @@ TEST_F(CommandLine, FailuresKeepTheirReason) {
        nothing,
        {"-o", "gone/out.xlsx"},
        1,
-       save_error + "gone/out.xlsx: cannot save: the folder gone does not exist\n",
+       save_error + "the folder gone does not exist\n",
        {R"(e, 指定されたファイル（gone/out\.xlsx）に保存できませんでした)",
-        R"(e, gone/out\.xlsx: cannot save: the folder gone does not exist)"}},
+        R"(e, the folder gone does not exist)"},
+       true},
       {"no permission to write in the folder",
        "",
        [](const fs::path& d) {
@@ -439,9 +442,10 @@ TEST_F(CommandLine, FailuresKeepTheirReason) {
        },
        {"-o", "locked/out.xlsx", "--exit-code"},
        2,
-       save_error + "locked/out.xlsx: cannot save: no permission to write in the folder locked\n",
+       save_error + "cannot write in the folder locked: Permission denied\n",
        {R"(e, 指定されたファイル（locked/out\.xlsx）に保存できませんでした)",
-        R"(e, locked/out\.xlsx: cannot save: no permission to write in the folder locked)"}},
+        R"(e, cannot write in the folder locked: Permission denied)"},
+       true},
       {"disk full",
        "disk_full",
        nothing,
@@ -478,8 +482,10 @@ TEST_F(CommandLine, FailuresKeepTheirReason) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, c.err);
     std::vector<std::string> log{"-, --- start",
-                                 R"(-, book\.xlsx, L, R, 0\.1, )" + escaped(c.options[1]),
-                                 "-, L, find ok", "-, R, find ok", R"(-, start\(L\))"};
+                                 R"(-, book\.xlsx, L, R, 0\.1, )" + escaped(c.options[1])};
+    if (!c.before_reading) {
+      log.insert(log.end(), {"-, L, find ok", "-, R, find ok", R"(-, start\(L\))"});
+    }
     log.insert(log.end(), c.log_tail.begin(), c.log_tail.end());
     expect_log(dir_, log);
     EXPECT_TRUE(reports_in(dir_).empty());
