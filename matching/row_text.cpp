@@ -4,15 +4,20 @@
 #include "matching/value_compare.h"
 
 namespace matching {
+namespace {
 
-std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
-               std::size_t capacity) {
+// The text of `row`: for each column up to `cmax` that `wanted` keeps, a space for a cell without
+// a value, or what `append` writes for the cell. A template, so the plain run's loop stays as
+// tight as it was.
+template <class Wanted, class Append>
+std::string row_text(const xlsx::Worksheet& ws, int row, int cmax, std::size_t capacity,
+                     Wanted wanted, Append append) {
   const xlsx::Row* r = ws.find_row(row);
   std::string out;
   out.reserve(capacity);
   std::size_t next = 0;  // next stored cell of the row, cells being ascending by column
   for (int col = 1; col <= cmax; ++col) {
-    if (!columns.aligns_on(col)) continue;
+    if (!wanted(col)) continue;
     const xlsx::Cell* cell = nullptr;
     if (r != nullptr) {
       while (next < r->cells.size() && r->cells[next].col < col) ++next;
@@ -21,10 +26,19 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
     if (cell == nullptr || !xlsx::has_value(cell->value)) {
       out.push_back(' ');
     } else {
-      append_text_form(out, cell->value);
+      append(out, cell->value);
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
+               std::size_t capacity) {
+  return row_text(
+      ws, row, cmax, capacity, [&](int col) { return columns.aligns_on(col); },
+      [](std::string& out, const xlsx::CellValue& value) { append_text_form(out, value); });
 }
 
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
@@ -32,26 +46,16 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
   if (!options.normalises_text() && options.ignored_columns.empty()) {
     return gt(ws, row, cmax, columns, capacity);
   }
-  const xlsx::Row* r = ws.find_row(row);
-  std::string out;
-  out.reserve(capacity);
-  std::size_t next = 0;
-  for (int col = 1; col <= cmax; ++col) {
-    if (!columns.aligns_on(col) || !options.compares(col)) continue;
-    const xlsx::Cell* cell = nullptr;
-    if (r != nullptr) {
-      while (next < r->cells.size() && r->cells[next].col < col) ++next;
-      if (next < r->cells.size() && r->cells[next].col == col) cell = &r->cells[next];
-    }
-    if (cell == nullptr || !xlsx::has_value(cell->value)) {
-      out.push_back(' ');
-    } else if (const auto* text = std::get_if<xlsx::Text>(&cell->value)) {
-      append_normalised(out, text->view(), options);
-    } else {
-      append_text_form(out, cell->value);
-    }
-  }
-  return out;
+  return row_text(
+      ws, row, cmax, capacity,
+      [&](int col) { return columns.aligns_on(col) && options.compares(col); },
+      [&](std::string& out, const xlsx::CellValue& value) {
+        if (const auto* text = std::get_if<xlsx::Text>(&value)) {
+          append_normalised(out, text->view(), options);
+        } else {
+          append_text_form(out, value);
+        }
+      });
 }
 
 }  // namespace matching
