@@ -171,9 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   xlsx::Workbook back;
   if (to_file) {
-    char folder[] = "/tmp/velmora_fuzz_XXXXXX";
-    if (::mkdtemp(folder) == nullptr) std::abort();
-    const std::string path = std::string(folder) + "/report.xlsx";
+    std::string folder = (std::filesystem::temp_directory_path() / "velmora_fuzz_XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) std::abort();
+    const std::string path = folder + "/report.xlsx";
     twb.save(path, {});
     back = xlsx::read_workbook(path);
     std::filesystem::remove_all(folder);
