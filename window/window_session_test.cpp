@@ -322,7 +322,7 @@ TEST_F(WindowSession, OptionsAreaOpensOnRequestAndFeedsTheRun) {
       EXPECT_EQ(dialogs_.save_answers.size(), 1u);  // no save dialog
       continue;
     }
-    const matching::CompareOptions& sent = runs().back().options;
+    const matching::CompareOptions sent = runs().back().options;  // runs() is a copy
     EXPECT_EQ(sent.header_rows, c.header_rows);
     EXPECT_EQ(sent.key_text, c.key);
     EXPECT_EQ(sent.keyed(), c.key[0] != '\0');
