@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "job/run.h"
+#include "job/run_progress.h"
 
 namespace job {
 

@@ -5,15 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "job/run_progress.h"
 #include "matching/compare_options.h"
 #include "matching/target_columns.h"
 #include "report/pair_summary.h"
 #include "xlsx/read/csv_reader.h"
 
 namespace job {
-
-// The share of a run done so far (0 to 1), reported now and then from the run's own thread.
-using RunProgress = std::function<void(double fraction)>;
 
 // What a front end keeps from one run to the next: the target-column settings the last run left.
 // A run whose target-column text fails to parse goes on with the lists of earlier runs.
