@@ -30,22 +30,16 @@ xlsx::Workbook prices(const std::string& pear_price) {
   return wb;
 }
 
-std::string quoted(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 class Git : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = e2e::fresh_folder("git");
     git({"init", "-q", "-b", "main"});
     // The recipe of examples/git, with the programs by their build and source paths.
-    const std::string velmora = quoted(VELMORA_PROGRAM);
+    const std::string velmora = e2e::shell_quoted(VELMORA_PROGRAM);
     git({"config", "diff.velmora.textconv", velmora + " --text"});
     git({"config", "difftool.velmora.cmd",
-         "VELMORA=" + velmora + " " + quoted(fs::absolute(VELMORA_DIFFTOOL).string()) +
+         "VELMORA=" + velmora + " " + e2e::shell_quoted(fs::absolute(VELMORA_DIFFTOOL).string()) +
              " \"$LOCAL\" \"$REMOTE\" \"$MERGED\""});
     fs::copy_file(fs::path(VELMORA_DIFFTOOL).parent_path() / "gitattributes",
                   dir_ / ".gitattributes");

@@ -18,13 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The rows of the report's detail sheet flagged "x", as step numbers.
 std::vector<int> flagged_steps(const fs::path& report) {
   const xlsx::Workbook wb = xlsx::read_workbook(report);
@@ -35,12 +28,6 @@ std::vector<int> flagged_steps(const fs::path& report) {
     if (detail->value(r, 6) == xlsx::CellValue{std::string("x")}) steps.push_back(r - 4);
   }
   return steps;
-}
-
-std::string quoted(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
 }
 
 class ScriptOptions : public ::testing::Test {
@@ -56,8 +43,8 @@ class ScriptOptions : public ::testing::Test {
   // Runs the program on a pseudo-terminal made by script(1); its output is what the terminal
   // received, standard output and standard error together.
   e2e::ProgramResult run_on_terminal(const std::vector<std::string>& args) {
-    std::string command = quoted(VELMORA_PROGRAM);
-    for (const auto& a : args) command += " " + quoted(a);
+    std::string command = e2e::shell_quoted(VELMORA_PROGRAM);
+    for (const auto& a : args) command += " " + e2e::shell_quoted(a);
     return e2e::run_program("/usr/bin/script", {"-q", "-e", "-c", command, "/dev/null"}, dir_,
                             dir_);
   }
@@ -149,7 +136,7 @@ TEST_F(ScriptOptions, StatusOutputAndFilesForEveryOutcome) {
       }
       if (r.json == nullptr || !ran) continue;
 
-      const std::string text = to_stdout ? result.out : slurp(dir_ / "out.json");
+      const std::string text = to_stdout ? result.out : e2e::slurp(dir_ / "out.json");
       const Json j = Json::parse(text, nullptr, false);
       ASSERT_FALSE(j.is_discarded()) << text;
       EXPECT_EQ(j.at("tool"), "velmora");

@@ -18,19 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-std::string slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::string quoted(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 class Terminal : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,8 +32,8 @@ class Terminal : public ::testing::Test {
   // The program on a pseudo-terminal made by script(1), after `environment` (NAME=value words).
   e2e::ProgramResult run_on_terminal(const std::string& environment,
                                      const std::vector<std::string>& args) {
-    std::string command = environment + " " + quoted(VELMORA_PROGRAM);
-    for (const auto& a : args) command += " " + quoted(a);
+    std::string command = environment + " " + e2e::shell_quoted(VELMORA_PROGRAM);
+    for (const auto& a : args) command += " " + e2e::shell_quoted(a);
     return e2e::run_program("/usr/bin/script", {"-q", "-e", "-c", command, "/dev/null"}, dir_,
                             dir_);
   }
@@ -59,7 +46,7 @@ TEST_F(Terminal, SummaryOfTheSampleIsTheGoldenText) {
   const auto result = run({"sample.xlsx", "改訂前", "改訂後", "-o", "out.xlsx", "--summary"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.out, slurp("tests/golden/sample_summary.txt"));
+  EXPECT_EQ(result.out, e2e::slurp("tests/golden/sample_summary.txt"));
   EXPECT_TRUE(fs::exists(dir_ / "out.xlsx"));
 }
 
@@ -136,7 +123,7 @@ TEST_F(Terminal, LabelsStandForThePaths) {
                            "--label-left", "book.xlsx@abc1234", "--label-right",
                            "book.xlsx (working copy)", "--json", "out.json", "--summary"});
   ASSERT_EQ(result.status, 0) << result.err;
-  const Json p = Json::parse(slurp(dir_ / "out.json")).at("pairs").at(0);
+  const Json p = Json::parse(e2e::slurp(dir_ / "out.json")).at("pairs").at(0);
   EXPECT_EQ(p.at("left").at("book"), "book.xlsx@abc1234");
   EXPECT_EQ(p.at("right").at("book"), "book.xlsx (working copy)");
   EXPECT_NE(result.out.find("book.xlsx@abc1234 [L] ⇄ book.xlsx (working copy) [R]"),

@@ -10,7 +10,6 @@
 #include <sstream>
 
 namespace e2e {
-namespace {
 
 std::string slurp(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -19,7 +18,11 @@ std::string slurp(const std::filesystem::path& file) {
   return text.str();
 }
 
-}  // namespace
+std::string shell_quoted(const std::string& arg) {
+  std::string out = "'";
+  for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
 
 ProgramResult run_program(const std::filesystem::path& program,
                           const std::vector<std::string>& args, const std::filesystem::path& cwd,

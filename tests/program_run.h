@@ -23,6 +23,12 @@ ProgramResult run_program(const std::filesystem::path& program,
 // calling test (ADD_FAILURE) for a line that does not have the log's form.
 std::vector<std::string> log_messages(const std::filesystem::path& tmpdir);
 
+// The whole content of `file`; empty when it cannot be read.
+std::string slurp(const std::filesystem::path& file);
+
+// `arg` quoted for a POSIX shell: in single quotes, each single quote written as '\''.
+std::string shell_quoted(const std::string& arg);
+
 // A fresh, empty folder under the system's temporary directory, named after the running test.
 std::filesystem::path fresh_folder(const std::string& tag);
 
