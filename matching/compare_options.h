@@ -24,6 +24,9 @@ struct CompareOptions {
   std::string ignored_columns_text;     // as the user gave it, for the footer and the log
   bool formulas = false;                // formula cells compare by their formula text
 
+  // Columns.
+  bool match_columns = false;  // columns pair by the texts of the last header row, not by letter
+
   bool keyed() const { return !key_columns.empty(); }
   // Whether rows are aligned other than by the default rule alone.
   bool shapes_alignment() const { return header_rows > 0 || keyed(); }
