@@ -46,8 +46,17 @@ Json difference_json(const report::FlaggedStep& d, const ColumnNames& names,
   Json columns = Json::array();
   Json cells = Json::array();
   for (const report::CellDifference& c : d.cells) {
-    columns.push_back(c.column);
-    Json cell{{"column", c.column}, {"left", or_null(c.left)}, {"right", or_null(c.right)}};
+    // Matched columns are named by their header text and the letters of both sheets.
+    if (options.match_columns) {
+      columns.push_back(
+          {{"name", name_of(names, c.column)}, {"left", c.column}, {"right", c.right_column}});
+    } else {
+      columns.push_back(c.column);
+    }
+    Json cell{{"column", c.column}};
+    if (options.match_columns) cell["right_column"] = c.right_column;
+    cell["left"] = or_null(c.left);
+    cell["right"] = or_null(c.right);
     if (options.header_rows > 0) cell["name"] = name_of(names, c.column);
     cells.push_back(std::move(cell));
   }
@@ -89,6 +98,17 @@ Json pair_json(const report::PairSummary& p, const matching::CompareOptions& opt
     for (const auto& [letters, name] : p.column_names) names[letters] = name;
     j["column_names"] = std::move(names);
   }
+  if (options.match_columns) {
+    auto one_sided = [](const std::vector<std::pair<std::string, std::string>>& columns) {
+      Json list = Json::array();
+      for (const auto& [letters, name] : columns) {
+        list.push_back({{"column", letters}, {"name", name}});
+      }
+      return list;
+    };
+    j["columns_only_left"] = one_sided(p.columns_only_left);
+    j["columns_only_right"] = one_sided(p.columns_only_right);
+  }
   j["differences"] = std::move(differences);
   return j;
 }
@@ -113,6 +133,7 @@ std::string run_summary_json(const job::RunResult& result, const RunSettings& se
   // Header rows and keys.
   if (settings.options.header_rows > 0) j["header_rows"] = settings.options.header_rows;
   if (settings.options.keyed()) j["key"] = settings.options.key_text;
+  if (settings.options.match_columns) j["match_columns"] = true;
   Json pairs = Json::array();
   for (const report::PairSummary& p : result.pairs) pairs.push_back(pair_json(p, settings.options));
   j["pairs"] = std::move(pairs);

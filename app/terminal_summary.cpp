@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -61,7 +62,10 @@ std::string row_name(int row) { return row > 0 ? "row " + std::to_string(row) : 
 std::string flagged_line(const report::FlaggedStep& d, const Painter& paint) {
   std::string line = "  " + row_name(d.left_row) + " ⇄ " + row_name(d.right_row);
   for (const report::CellDifference& c : d.cells) {
-    line += "  " + c.column + ": ";
+    line += "  " + c.column;
+    // A column matched by its header under another letter in the right sheet.
+    if (!c.right_column.empty() && c.right_column != c.column) line += "→" + c.right_column;
+    line += ": ";
     switch (d.kind) {
       case matching::StepKind::pair:
         line += paint(red, shown_value(c.left)) + " → " + paint(green, shown_value(c.right));
@@ -99,6 +103,16 @@ void append_pair(std::string& out, const report::PairSummary& p, const SummaryLa
   const Painter paint(layout.colour);
   out += paint(bold, sheet_name(p.left) + " ⇄ " + sheet_name(p.right)) + "\n";
   out += "  " + paint(p.flagged > 0 ? yellow : std::string_view(), counts_line(p)) + "\n";
+  // Columns matched by their headers that one sheet lacks: one line each side, not one per row.
+  for (const auto& [columns, side, colour] :
+       {std::tuple{&p.columns_only_left, "left", red}, {&p.columns_only_right, "right", green}}) {
+    if (columns->empty()) continue;
+    std::string line = "  columns only in the " + std::string(side) + " sheet:";
+    for (const auto& [letters, name] : *columns) {
+      line += " " + letters + (name.empty() ? "" : " \"" + name + "\"");
+    }
+    out += paint(colour, line) + "\n";
+  }
   // Two lines for the heading and the counts, one for the line that tells how many more.
   const std::size_t room = layout.lines_per_pair <= 0
                                ? p.differences.size()

@@ -87,6 +87,7 @@ std::string compare_option_arguments(const matching::CompareOptions& options) {
   // Header rows and keys.
   if (options.header_rows > 0) text += ", -H " + std::to_string(options.header_rows);
   if (options.keyed()) text += ", -k " + options.key_text;
+  if (options.match_columns) text += ", -m";
   // What counts as a difference.
   if (options.tolerance_abs) {
     text += ", --tolerance " + matching::real_text(*options.tolerance_abs);
@@ -400,7 +401,18 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     report::write_moved_note(ws, n);
   }
   if (uncalculated) report::write_uncalculated_note(ws, n);
-  report::write_unpaired_titles(ws, n, left_only, right_only);
+  const int below_titles = report::write_unpaired_titles(ws, n, left_only, right_only);
+  std::vector<report::OneSidedColumn> one_sided;
+  for (std::size_t k = 0; k < summaries.size(); ++k) {
+    for (const auto& [side, list] : {std::pair{true, &summaries[k].columns_only_left},
+                                     std::pair{false, &summaries[k].columns_only_right}}) {
+      for (const auto& [letters, name] : *list) {
+        one_sided.push_back({rows[k].detail_title, side, letters, name});
+      }
+    }
+  }
+  report::write_one_sided_columns(ws, below_titles + (below_titles > 41 + n - 1 ? 1 : 0),
+                                  one_sided);
 
   // The detail rows are made from the input books while the report is saved.
   pairs.clear();

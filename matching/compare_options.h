@@ -26,6 +26,9 @@ struct CompareOptions {
 
   // Columns.
   bool match_columns = false;  // columns pair by the texts of the last header row, not by letter
+  // Set by the comparison once columns are matched: the columns (in the unified order) that one
+  // sheet lacks. Shown, never compared: a one-sided column is one difference, not one per row.
+  std::vector<int> one_sided_columns;
 
   bool keyed() const { return !key_columns.empty(); }
   // Whether rows are aligned other than by the default rule alone.
@@ -37,11 +40,19 @@ struct CompareOptions {
   bool loosens_equality() const { return tolerance_abs.has_value() || normalises_text(); }
   // Whether column `col` takes part in the comparison.
   bool compares(int col) const {
-    return ignored_columns.empty() ||
-           !std::binary_search(ignored_columns.begin(), ignored_columns.end(), col);
+    return compares_every_column() ||
+           (!std::binary_search(ignored_columns.begin(), ignored_columns.end(), col) &&
+            !std::binary_search(one_sided_columns.begin(), one_sided_columns.end(), col));
+  }
+  bool compares_every_column() const {
+    return ignored_columns.empty() && one_sided_columns.empty();
+  }
+  // Whether column `col` is one that one of the sheets lacks.
+  bool one_sided(int col) const {
+    return std::binary_search(one_sided_columns.begin(), one_sided_columns.end(), col);
   }
   // Whether what counts as a difference differs from the plain run.
-  bool any() const { return loosens_equality() || !ignored_columns.empty() || formulas; }
+  bool any() const { return loosens_equality() || !compares_every_column() || formulas; }
 };
 
 }  // namespace matching

@@ -43,7 +43,7 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                const CompareOptions& options, std::size_t capacity) {
-  if (!options.normalises_text() && options.ignored_columns.empty()) {
+  if (!options.normalises_text() && options.compares_every_column()) {
     return gt(ws, row, cmax, columns, capacity);
   }
   return row_text(

@@ -8,6 +8,7 @@ void append_compare_settings(std::string& out, const matching::CompareOptions& o
   // Header rows and keys.
   if (options.header_rows > 0) out += " header_rows=" + std::to_string(options.header_rows) + ".";
   if (options.keyed()) out += " key=\"" + options.key_text + "\".";
+  if (options.match_columns) out += " match_columns.";
   // What counts as a difference.
   if (options.tolerance_abs) {
     out += " tolerance=" + matching::real_text(*options.tolerance_abs);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "matching/text_form.h"
 #include "report/constants.h"
@@ -72,6 +73,36 @@ void write_headings(xlsx::Worksheet& tws, const DetailLayout& g, std::string_vie
   }
 }
 
+// The label row of the blocks when columns are matched by their headers: each column's source
+// letters, "左 C", "右 D" and "C → D" in the merged block, and a hatch where a side lacks the
+// column ("左 — (右 E)"). Every label stays unique, as the detail table's column names must be.
+void write_column_headings(xlsx::Worksheet& tws, const DetailLayout& g,
+                           const matching::ColumnMatch& match) {
+  xlsx::Fill hatch;
+  hatch.pattern = "lightUp";
+  hatch.fg = xlsx::Color::from_rgb(0x808080);
+  hatch.bg = xlsx::Color::from_rgb(grey);
+  auto side = [](std::string_view name, int col, std::string_view other_name, int other) {
+    if (col != 0) return std::string(name) + " " + xlsx::column_letters(col);
+    return std::string(name) + " — (" + std::string(other_name) + " " +
+           xlsx::column_letters(other) + ")";
+  };
+  for (int u = 1; u <= std::min(match.width(), g.cmax); ++u) {
+    const matching::UnifiedColumn& c = match.columns[u - 1];
+    const std::pair<int, std::string> headings[] = {
+        {g.sidx1 + u - 1, side("左", c.left, "右", c.right)},
+        {g.sidx2 + u - 1, side("右", c.right, "左", c.left)},
+        {g.sidx3 + u - 1, matching::source_letters(c)},
+    };
+    for (const auto& [col, text] : headings) {
+      tws.set_value(4, col, text);
+      tws.set_font(4, col, xlsx::Font{});
+    }
+    if (c.left == 0) tws.set_fill(4, g.sidx1 + u - 1, hatch);
+    if (c.right == 0) tws.set_fill(4, g.sidx2 + u - 1, hatch);
+  }
+}
+
 }  // namespace
 
 std::string with_platform_separators(std::string_view path) {
@@ -117,7 +148,8 @@ void mark_moved_gutter(xlsx::Row& row, const DetailLayout& g, StyleMemo& memo) {
 void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
                         std::string_view fname, std::string_view sname1, std::string_view sname2,
                         double threshold, std::string_view diffstr2, StyleMemo& memo,
-                        const matching::CompareOptions& options) {
+                        const matching::CompareOptions& options,
+                        const matching::ColumnMatch* match) {
   write_headings(tws, g, fname, sname1, sname2, threshold, diffstr2);
 
   const std::string last = std::to_string(rmax - 1);
@@ -145,6 +177,7 @@ void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
     if (c > g.cmax) break;
     for (int block : {g.sidx1, g.sidx2, g.sidx3}) fill_grey(tws, 3, block + c - 1, memo);
   }
+  if (match != nullptr) write_column_headings(tws, g, *match);
 }
 
 }  // namespace report

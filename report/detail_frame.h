@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "matching/column_match.h"
 #include "matching/compare_options.h"
 #include "report/detail_layout.h"
 #include "report/style_memo.h"
@@ -14,11 +15,13 @@ namespace report {
 // and hidden columns, labels, the detail table, freeze panes, grey bars, the gutters of rows 1
 // to 4, and the two conditional formats of the left and right blocks. The detail rows grey their
 // own gutters (frame_gutters), so the frame may come before them. `rmax` is the row after the
-// last detail row. Advances tno by two.
+// last detail row. With columns matched by their headers (`match`), the label row of the blocks
+// names each column's source letters and marks the columns a side lacks. Advances tno by two.
 void write_detail_frame(xlsx::Worksheet& tws, const DetailLayout& g, int rmax,
                         std::string_view fname, std::string_view sname1, std::string_view sname2,
                         double threshold, std::string_view diffstr2, StyleMemo& memo,
-                        const matching::CompareOptions& options = {});
+                        const matching::CompareOptions& options = {},
+                        const matching::ColumnMatch* match = nullptr);
 
 // Greys the four gutters of one detail row, adding the cells the row lacks, as the frame greys
 // those of the heading rows. REQUIRES: the row's cells ascend by column.

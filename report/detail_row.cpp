@@ -132,37 +132,44 @@ std::string merged_text(const xlsx::CellValue* left, const xlsx::CellValue* righ
 }
 
 // Walks columns 1..cmax of the merged view of left row `row1` of `ws1` and right row `row2` of
-// `ws2` (either sheet may be absent for a one-sided row): `visit(c, source, left, right, m)` gets
-// the source cell the merged cell is copied from (the left one when there is a left row), the
-// two values (null for an absent side) and what the column does.
+// `ws2` (either sheet may be absent for a one-sided row): `visit(c, sheet, source, left, right,
+// m)` gets the source cell the merged cell is copied from and its sheet (the left one when there
+// is a left row, but the right one in a column only the right sheet has), the two values (null
+// for an absent side) and what the column does.
 template <class Visit>
 void for_each_merged_column(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, int row1,
                             int row2, int cmax, const matching::CompareOptions& options,
                             Visit&& visit) {
   SourceCells left_cells(ws1, row1);
   SourceCells right_cells(ws2, row2);
+  const xlsx::Worksheet* src = ws1 != nullptr ? ws1 : ws2;
   for (int c = 1; c <= cmax; ++c) {
     const xlsx::Cell* lc = left_cells.at(c);
     const xlsx::Cell* rc = right_cells.at(c);
     const xlsx::CellValue* left = ws1 != nullptr ? &value_of(lc) : nullptr;
     const xlsx::CellValue* right = ws2 != nullptr ? &value_of(rc) : nullptr;
-    visit(c, ws1 != nullptr ? lc : rc, left, right, merged_cell(left, right, c, options));
+    const MergedCell m = merged_cell(left, right, c, options);
+    if (ws1 != nullptr && ws2 != nullptr && lc == nullptr && rc != nullptr &&
+        options.one_sided(c)) {
+      visit(c, *ws2, rc, left, right, m);
+    } else {
+      visit(c, *src, ws1 != nullptr ? lc : rc, left, right, m);
+    }
   }
 }
 
 void merged_block(const xlsx::Worksheet* ws1, const xlsx::Worksheet* ws2, RowSink& sink, int row1,
                   int row2, int col, int cmax, StyleMemo& memo,
                   const matching::CompareOptions& options) {
-  const xlsx::Worksheet& src = ws1 != nullptr ? *ws1 : *ws2;
   if (ws1 != nullptr) sink.cell(col - 1).value = row_number(row1);
-  for_each_merged_column(ws1, ws2, row1, row2, cmax, options,
-                         [&](int c, const xlsx::Cell* source, const xlsx::CellValue* left,
-                             const xlsx::CellValue* right, const MergedCell& m) {
-                           std::optional<std::string> supplied;
-                           if (m.supplied) supplied = merged_text(left, right);
-                           copy_cell(src, source, sink.cell(col + c - 1), std::move(supplied), memo,
-                                     m.changed);
-                         });
+  for_each_merged_column(
+      ws1, ws2, row1, row2, cmax, options,
+      [&](int c, const xlsx::Worksheet& sws, const xlsx::Cell* source, const xlsx::CellValue* left,
+          const xlsx::CellValue* right, const MergedCell& m) {
+        std::optional<std::string> supplied;
+        if (m.supplied) supplied = merged_text(left, right);
+        copy_cell(sws, source, sink.cell(col + c - 1), std::move(supplied), memo, m.changed);
+      });
   if (ws2 != nullptr) sink.cell(col + cmax).value = row_number(row2);
 }
 
@@ -184,6 +191,8 @@ MergedCell merged_cell(const xlsx::CellValue* left, const xlsx::CellValue* right
                        const matching::CompareOptions& options) {
   const bool compared = options.compares(col);
   if (left != nullptr && right != nullptr) {
+    // A column one sheet lacks shows the other sheet's cell as it is.
+    if (options.one_sided(col)) return {false, false};
     if (!compared) {
       const bool differs = !matching::values_equal(*left, *right);
       return {differs, false};
@@ -380,12 +389,12 @@ void remember_detail_styles(const xlsx::Worksheet& ws1, const xlsx::Worksheet& w
     const bool has_right = step_has_right(step);
     if (has_left) block(ws1, step.left_row);
     if (has_right) block(ws2, step.right_row);
-    const xlsx::Worksheet& src = has_left ? ws1 : ws2;
     for_each_merged_column(
         has_left ? &ws1 : nullptr, has_right ? &ws2 : nullptr, step.left_row, step.right_row, cmax,
         options,
-        [&](int, const xlsx::Cell* source, const xlsx::CellValue*, const xlsx::CellValue*,
-            const MergedCell& m) { copied_style(0, src, source, m.supplied, m.changed, memo); });
+        [&](int, const xlsx::Worksheet& sws, const xlsx::Cell* source, const xlsx::CellValue*,
+            const xlsx::CellValue*,
+            const MergedCell& m) { copied_style(0, sws, source, m.supplied, m.changed, memo); });
   }
 }
 

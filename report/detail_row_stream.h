@@ -42,6 +42,8 @@ class DetailRows final : public xlsx::RowStream {
   StyleMemo& memo() const { return *memo_; }
   // No style is added from here on, and rows may be made on several threads.
   void freeze() const { memo_->freeze(); }
+  // Keeps `owner`, which owns the sheets the rows are read from, as long as the rows.
+  void hold(std::shared_ptr<const void> owner) { owner_ = std::move(owner); }
 
   std::size_t size() const override { return steps_.size(); }
   std::uint64_t cells() const override;
@@ -61,6 +63,7 @@ class DetailRows final : public xlsx::RowStream {
   std::vector<StepOutcome> outcomes_;
   std::unique_ptr<StyleMemo> memo_;
   matching::CompareOptions options_;
+  std::shared_ptr<const void> owner_;
 };
 
 // Whether sheets `cmax1` and `cmax2` columns wide have row texts (matching::gt) that are their

@@ -18,6 +18,7 @@
 #include "report/detail_row.h"
 #include "report/detail_row_stream.h"
 #include "report/table_rows.h"
+#include "report/unified_columns.h"
 
 namespace report {
 namespace {
@@ -54,21 +55,39 @@ void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   rows.store(tws, threads, progress);
 }
 
-PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                  std::string_view fname, std::string_view sname1, std::string_view sname2,
-                  double threshold, const matching::TargetColumns& columns, const RunHooks& hooks,
-                  const matching::CompareOptions& options) {
-  if (hooks.log) hooks.log("-, start(" + ws1.title() + ")", std::source_location::current());
+PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
+                  const xlsx::Worksheet& right_sheet, std::string_view fname,
+                  std::string_view sname1, std::string_view sname2, double threshold,
+                  const matching::TargetColumns& given_columns, const RunHooks& hooks,
+                  const matching::CompareOptions& given_options) {
+  if (hooks.log) {
+    hooks.log("-, start(" + left_sheet.title() + ")", std::source_location::current());
+  }
   auto progress = [&](double fraction) {
     if (hooks.progress) hooks.progress(fraction);
   };
 
-  const auto [rmax1, cmax1] = gmax(ws1);
-  const auto [rmax2, cmax2] = gmax(ws2);
   // Every row of both sheets takes part in a step, so the longer sheet bounds the steps from
   // below: sheets that cannot fit fail here, before their rows are even read.
+  check_detail_sheet_fits(std::max(left_sheet.max_row(), right_sheet.max_row()),
+                          std::max(left_sheet.max_col(), right_sheet.max_col()), fname, sname1,
+                          sname2);
+  // Columns matched by their headers: both sheets laid out in one column order, which the
+  // detail rows read while the report is saved.
+  std::shared_ptr<const UnifiedSheets> unified;
+  if (given_options.match_columns) {
+    unified = std::make_shared<const UnifiedSheets>(left_sheet, right_sheet, given_columns,
+                                                    given_options, sname1, sname2);
+  }
+  const xlsx::Worksheet& ws1 = unified ? unified->left() : left_sheet;
+  const xlsx::Worksheet& ws2 = unified ? unified->right() : right_sheet;
+  const matching::TargetColumns& columns = unified ? unified->columns() : given_columns;
+  const matching::CompareOptions& options = unified ? unified->options() : given_options;
+
+  const auto [rmax1, cmax1] = gmax(ws1);
+  const auto [rmax2, cmax2] = gmax(ws2);
   check_detail_sheet_fits(std::max(rmax1, rmax2), std::max(cmax1, cmax2), fname, sname1, sname2);
-  check_key_columns(options, sname1, cmax1, sname2, cmax2);
+  if (!unified) check_key_columns(options, sname1, cmax1, sname2, cmax2);
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
@@ -101,6 +120,7 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   if (row_texts_are_joined_texts(columns, cmax1, cmax2, options)) known = {&l1, &l2};
   auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads,
                                            known, options);
+  rows->hold(unified);
   // The row texts are done with; their memory goes to the detail rows.
   l1 = std::vector<std::string>();
   l2 = std::vector<std::string>();
@@ -111,6 +131,7 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
   summary.left_rows = rmax1;
   summary.right_rows = rmax2;
   summary.column_names = column_names(ws1, ws2, options.header_rows, g.cmax);
+  if (unified) unified->to_source_letters(summary);
 
   cwdt(ws1, tws, g.sidx1, g.cmax);
   cwdt(ws2, tws, g.sidx2, g.cmax);
@@ -118,7 +139,7 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& ws1, const xlsx::
 
   const int rmax = r;
   write_detail_frame(tws, g, rmax, fname, sname1, sname2, threshold, columns.diffstr2, rows->memo(),
-                     options);
+                     options, unified ? &unified->match() : nullptr);
   rows->freeze();
   if (hooks.stream_rows) {
     if (!rows->steps().empty()) tws.set_row_stream(rows, rmax - 1, g.eidx3 + 1);

@@ -89,7 +89,7 @@ std::vector<xlsx::ConditionalFormat> difference_formats(const DetailLayout& g, i
                                                         const matching::CompareOptions& options) {
   const std::string last = std::to_string(last_row);
   std::vector<xlsx::ConditionalFormat> out;
-  if (!options.loosens_equality() && options.ignored_columns.empty()) {
+  if (!options.loosens_equality() && options.compares_every_column()) {
     // Each block cell is compared with its counterpart in the other block, row by row.
     out.push_back(not_equal("O5:" + letters(g.eidx1) + last, letters(g.sidx2) + "5", 1));
     out.push_back(not_equal(letters(g.sidx2) + "5:" + letters(g.eidx2) + last, "O5", 2));

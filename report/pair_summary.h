@@ -16,9 +16,10 @@ namespace report {
 // One column of a flagged step whose values differ, with the values' text forms; a side without
 // a value (or without a row) has none.
 struct CellDifference {
-  std::string column;  // column letters, "B"
+  std::string column;  // column letters, "B" (the left sheet's when columns are matched)
   std::optional<std::string> left;
   std::optional<std::string> right;
+  std::string right_column = {};  // the right sheet's letters when columns are matched; else empty
   friend bool operator==(const CellDifference&, const CellDifference&) = default;
 };
 
@@ -64,6 +65,10 @@ struct PairSummary {
   // The names of the columns (letters, name) from the last header row, in column order; only
   // columns with a name, none without header rows.
   std::vector<std::pair<std::string, std::string>> column_names;
+  // Columns matched by their header texts: the columns only one sheet has (letters, name), each
+  // one difference for the review.
+  std::vector<std::pair<std::string, std::string>> columns_only_left;
+  std::vector<std::pair<std::string, std::string>> columns_only_right;
   // Formula cells of each sheet read without a stored value, which compare as empty.
   long uncalculated_left = 0;
   long uncalculated_right = 0;

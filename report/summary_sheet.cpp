@@ -161,14 +161,25 @@ std::string detail_title(int k) {
   return k <= 1 ? title : title + " (" + std::to_string(k) + ")";
 }
 
-void write_unpaired_titles(xlsx::Worksheet& ws, int pairs,
-                           const std::vector<std::string>& left_only,
-                           const std::vector<std::string>& right_only) {
-  if (left_only.empty() && right_only.empty()) return;
+int write_unpaired_titles(xlsx::Worksheet& ws, int pairs, const std::vector<std::string>& left_only,
+                          const std::vector<std::string>& right_only) {
   int row = 41 + pairs - 1;
+  if (left_only.empty() && right_only.empty()) return row;
   put(ws, row++, 2, "＜片方のブックにのみあるシート（比較対象外）＞");
   for (const std::string& title : left_only) put(ws, row++, 2, "　・(L) " + title);
   for (const std::string& title : right_only) put(ws, row++, 2, "　・(R) " + title);
+  return row;
+}
+
+void write_one_sided_columns(xlsx::Worksheet& ws, int row,
+                             const std::vector<OneSidedColumn>& columns) {
+  if (columns.empty()) return;
+  put(ws, row++, 2, "＜片方のシートにのみある列（各行の差分には数えていません）＞");
+  for (const OneSidedColumn& c : columns) {
+    std::string line = "　・" + c.detail_sheet + (c.left ? " (L) " : " (R) ") + c.letters + " 列";
+    if (!c.name.empty()) line += "「" + c.name + "」";
+    put(ws, row++, 2, line);
+  }
 }
 
 // The one free row between the notes and the footer holds every note a run adds, one after the

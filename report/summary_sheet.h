@@ -52,9 +52,21 @@ void write_uncalculated_note(xlsx::Worksheet& ws, int pairs);
 
 // Below the advertisement line: the sheet titles found in only one of two compared books, under
 // a heading. Nothing when both lists are empty. REQUIRES: write_summary_tail with `pairs`.
-void write_unpaired_titles(xlsx::Worksheet& ws, int pairs,
-                           const std::vector<std::string>& left_only,
-                           const std::vector<std::string>& right_only);
+// Returns the row below the last line written.
+int write_unpaired_titles(xlsx::Worksheet& ws, int pairs, const std::vector<std::string>& left_only,
+                          const std::vector<std::string>& right_only);
+
+// The columns that one sheet of a pair lacks when columns are matched by their headers, under a
+// heading from row `row` down: one line per column, naming the pair's detail sheet, the side,
+// the letters and the header text. Nothing when `columns` is empty.
+struct OneSidedColumn {
+  std::string detail_sheet;
+  bool left = true;  // the column is the left sheet's only; else the right sheet's
+  std::string letters;
+  std::string name;
+};
+void write_one_sided_columns(xlsx::Worksheet& ws, int row,
+                             const std::vector<OneSidedColumn>& columns);
 
 // The title of the detail sheet of pair `k` (1-based): "詳細シート", "詳細シート (2)", ...
 std::string detail_title(int k);

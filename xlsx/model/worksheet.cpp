@@ -178,6 +178,43 @@ void Worksheet::set_named_style(int row, int col, NamedStyle named) {
   });
 }
 
+Worksheet Worksheet::with_columns(const std::vector<int>& source) const {
+  Worksheet out(title_, styles_);
+  out.state_ = state_;
+  out.default_column_width_ = default_column_width_;
+  out.max_row_ = max_row_;
+  out.max_col_ = std::max(1, static_cast<int>(source.size()));
+  // Where each source column goes; a source column that moves left breaks the ascending order.
+  std::vector<int> target(static_cast<std::size_t>(max_col_) + 1, 0);
+  bool ascending = true;
+  int last = 0;
+  for (std::size_t u = 0; u < source.size(); ++u) {
+    const int col = source[u];
+    if (col <= 0) continue;
+    if (static_cast<std::size_t>(col) >= target.size()) target.resize(col + 1, 0);
+    target[col] = static_cast<int>(u) + 1;
+    if (col < last) ascending = false;
+    last = col;
+    if (auto it = columns_.find(col); it != columns_.end()) out.columns_[target[col]] = it->second;
+  }
+  out.rows_.reserve(rows_.size());
+  for (const Row& row : rows_) {
+    Row copy{row.index, row.height, {}};
+    copy.cells.reserve(row.cells.size());
+    for (const Cell& c : row.cells) {
+      const std::size_t col = static_cast<std::size_t>(c.col);
+      if (col < target.size() && target[col] > 0)
+        copy.cells.push_back({c.value, target[col], c.style});
+    }
+    if (!ascending) {
+      std::sort(copy.cells.begin(), copy.cells.end(),
+                [](const Cell& a, const Cell& b) { return a.col < b.col; });
+    }
+    out.rows_.push_back(std::move(copy));
+  }
+  return out;
+}
+
 std::optional<double> Worksheet::column_width(int col) const {
   auto it = columns_.find(col);
   return it == columns_.end() ? std::nullopt : it->second.width;

@@ -156,6 +156,12 @@ class Worksheet {
   // The rows made while the sheet is written; none for a sheet that stores all its rows.
   const RowStream* row_stream() const { return row_stream_.get(); }
 
+  // A copy whose column u holds this sheet's column `source[u - 1]` (0: a column without cells),
+  // with the source column's width; rows, their heights and the sheet's other settings as here.
+  // Its extent is exactly `source.size()` columns, so two sheets laid out over one list of
+  // columns have the same width. Cells of columns that `source` does not name are left out.
+  Worksheet with_columns(const std::vector<int>& source) const;
+
   // Columns (1-based), default column width and row heights.
   const std::map<int, ColumnDimension>& columns() const { return columns_; }
   ColumnDimension& column(int col) { return columns_[col]; }
