@@ -80,8 +80,8 @@ void write_column_headings(xlsx::Worksheet& tws, const DetailLayout& g,
                            const matching::ColumnMatch& match) {
   xlsx::Fill hatch;
   hatch.pattern = "lightUp";
-  hatch.fg = xlsx::Color::from_rgb(0x808080);
-  hatch.bg = xlsx::Color::from_rgb(grey);
+  hatch.fg = xlsx::Color::from_rgb(grey);
+  hatch.bg = xlsx::Color::from_rgb(0xFFFFFF);
   auto side = [](std::string_view name, int col, std::string_view other_name, int other) {
     if (col != 0) return std::string(name) + " " + xlsx::column_letters(col);
     return std::string(name) + " — (" + std::string(other_name) + " " +

@@ -228,6 +228,26 @@ TEST_F(ColumnsRun, KeysAndTargetColumnsNameTheLeftSheetsColumns) {
       << result.out;
 }
 
+TEST_F(ColumnsRun, EachSheetPairOfTwoBooksIsMatchedOnItsOwn) {
+  xlsx::Workbook old_book, new_book;
+  put_table(old_book.add_sheet("A"), base);
+  put_table(old_book.add_sheet("B"), base);
+  put_table(new_book.add_sheet("A"), {id, name, price});
+  put_table(new_book.add_sheet("B"), {qty, id, {"stock", {"1", "2", "3", "4", "5"}}, name, price});
+  xlsx::write_workbook(old_book, dir_ / "old.xlsx");
+  xlsx::write_workbook(new_book, dir_ / "new.xlsx");
+  const auto result = e2e::run_program(
+      VELMORA_PROGRAM, {"old.xlsx", "-b", "new.xlsx", "-a", "-m", "--no-report", "--json", "-"},
+      dir_, dir_);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Json pairs = Json::parse(result.out).at("pairs");
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0].at("flagged"), 0);
+  EXPECT_EQ(pairs[0].at("columns_only_left"), one("D", "qty"));
+  EXPECT_EQ(pairs[1].at("flagged"), 0);
+  EXPECT_EQ(pairs[1].at("columns_only_right"), one("C", "stock"));
+}
+
 TEST_F(ColumnsRun, LibreOfficeShowsTheMatchedBlocks) {
   if (!soffice::installed()) GTEST_SKIP() << soffice::kNotInstalled;
   write_book(base, {id, name, {"stock", {"1", "2", "3", "4", "5"}}, with(price, 1, "250"), qty});
