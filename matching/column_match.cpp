@@ -120,7 +120,8 @@ ColumnMatch match_columns(const std::vector<std::string>& left,
   int next_right = 1;
   for (int l = 1; l <= n1; ++l) {
     if (partner_of_left[l] != 0 || !left[l - 1].empty()) continue;
-    while (next_right <= n2 && (partner_of_right[next_right] != 0 || !right[next_right - 1].empty()))
+    while (next_right <= n2 &&
+           (partner_of_right[next_right] != 0 || !right[next_right - 1].empty()))
       ++next_right;
     if (next_right > n2) break;
     pair_up(l, next_right++);

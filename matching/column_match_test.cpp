@@ -31,27 +31,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MatchCase{"same", {"id", "name"}, {"id", "name"}, {{1, 1}, {2, 2}}},
         // A right-only column stands after the column before it in the right sheet.
-        MatchCase{"inserted", {"id", "name", "price"}, {"id", "name", "stock", "price"},
+        MatchCase{"inserted",
+                  {"id", "name", "price"},
+                  {"id", "name", "stock", "price"},
                   {{1, 1}, {2, 2}, {0, 3}, {3, 4}}},
-        MatchCase{"inserted first", {"id", "name"}, {"new", "id", "name"},
-                  {{0, 1}, {1, 2}, {2, 3}}},
+        MatchCase{
+            "inserted first", {"id", "name"}, {"new", "id", "name"}, {{0, 1}, {1, 2}, {2, 3}}},
         MatchCase{"deleted", {"id", "name", "price"}, {"id", "price"}, {{1, 1}, {2, 0}, {3, 2}}},
-        MatchCase{"moved", {"id", "name", "price"}, {"price", "id", "name"},
-                  {{1, 2}, {2, 3}, {3, 1}}},
+        MatchCase{
+            "moved", {"id", "name", "price"}, {"price", "id", "name"}, {{1, 2}, {2, 3}, {3, 1}}},
         MatchCase{"swapped", {"a", "b", "c"}, {"a", "c", "b"}, {{1, 1}, {2, 3}, {3, 2}}},
         MatchCase{"renamed", {"id", "unit price"}, {"id", "Unit Prices"}, {{1, 1}, {2, 2}}},
         MatchCase{"case only", {"ID", "NAME"}, {"id", "name"}, {{1, 1}, {2, 2}}},
-        MatchCase{"nothing alike", {"id", "sku"}, {"id", "weight"},
-                  {{1, 1}, {0, 2}, {2, 0}}},
+        MatchCase{"nothing alike", {"id", "sku"}, {"id", "weight"}, {{1, 1}, {0, 2}, {2, 0}}},
         // Duplicates pair k-th to k-th; the extra one is one-sided.
-        MatchCase{"duplicates", {"x", "x", "y"}, {"y", "x", "x", "x"},
-                  {{1, 2}, {2, 3}, {0, 4}, {3, 1}}},
+        MatchCase{
+            "duplicates", {"x", "x", "y"}, {"y", "x", "x", "x"}, {{1, 2}, {2, 3}, {0, 4}, {3, 1}}},
         // Empty headers pair only among themselves, by position.
-        MatchCase{"empty headers", {"", "id", ""}, {"id", "", "", ""},
-                  {{1, 2}, {2, 1}, {3, 3}, {0, 4}}},
+        MatchCase{
+            "empty headers", {"", "id", ""}, {"id", "", "", ""}, {{1, 2}, {2, 1}, {3, 3}, {0, 4}}},
         // An exact partner wins over a similar one met earlier.
-        MatchCase{"exact first", {"amount", "amounts"}, {"amounts", "amount"},
-                  {{1, 2}, {2, 1}}}),
+        MatchCase{"exact first", {"amount", "amounts"}, {"amounts", "amount"}, {{1, 2}, {2, 1}}}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n) {

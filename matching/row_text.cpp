@@ -43,8 +43,15 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                const CompareOptions& options, std::size_t capacity) {
-  if (!options.normalises_text() && options.compares_every_column()) {
+  if (options.compares_every_column() && !options.normalises_text()) {
     return gt(ws, row, cmax, columns, capacity);
+  }
+  if (!options.normalises_text()) {
+    // Columns left out, texts as they are.
+    return row_text(
+        ws, row, cmax, capacity,
+        [&](int col) { return columns.aligns_on(col) && options.compares(col); },
+        [](std::string& out, const xlsx::CellValue& value) { append_text_form(out, value); });
   }
   return row_text(
       ws, row, cmax, capacity,

@@ -84,8 +84,10 @@ void UnifiedSheets::to_source_letters(PairSummary& summary) const {
   summary.column_names = std::move(names);
   for (std::size_t u = 0; u < match_.columns.size(); ++u) {
     const matching::UnifiedColumn& c = match_.columns[u];
-    if (c.right == 0) summary.columns_only_left.emplace_back(letters_or_empty(c.left), match_.names[u]);
-    if (c.left == 0) summary.columns_only_right.emplace_back(letters_or_empty(c.right), match_.names[u]);
+    if (c.right == 0)
+      summary.columns_only_left.emplace_back(letters_or_empty(c.left), match_.names[u]);
+    if (c.left == 0)
+      summary.columns_only_right.emplace_back(letters_or_empty(c.right), match_.names[u]);
   }
 }
 

@@ -106,27 +106,39 @@ INSTANTIATE_TEST_SUITE_P(
         // Two values changed beside an inserted column.
         ColumnCase{"inserted",
                    base,
-                   {id, name, {"stock", {"1", "2", "3", "4", "5"}}, with(price, 1, "250"),
+                   {id,
+                    name,
+                    {"stock", {"1", "2", "3", "4", "5"}},
+                    with(price, 1, "250"),
                     with(qty, 3, "80")},
-                   2, none, one("C", "stock")},
+                   2,
+                   none,
+                   one("C", "stock")},
         ColumnCase{"deleted", base, {id, name, with(price, 2, "350")}, 1, one("D", "qty"), none},
         ColumnCase{"moved", base, {with(price, 0, "150"), id, name, qty}, 1, none, none},
         // The header row itself differs: it is flagged, as any pair is.
         ColumnCase{"renamed", base, {id, name, headed(price, "Price (JPY)"), qty}, 1, none, none},
         ColumnCase{"swapped", base, {id, price, name, qty}, 0, none, none},
-        ColumnCase{"duplicate headers",
-                   {id, headed(name, "val"), headed(qty, "val")},
-                   {id, headed(name, "val"), {"new", {"a", "b", "c", "d", "e"}}, headed(qty, "val")},
-                   0, none, one("C", "new")},
+        ColumnCase{
+            "duplicate headers",
+            {id, headed(name, "val"), headed(qty, "val")},
+            {id, headed(name, "val"), {"new", {"a", "b", "c", "d", "e"}}, headed(qty, "val")},
+            0,
+            none,
+            one("C", "new")},
         ColumnCase{"empty headers",
                    {id, headed(name, ""), price},
                    {id, {"extra", {"x", "x", "x", "x", "x"}}, headed(name, ""), price},
-                   0, none, one("B", "extra")},
-        ColumnCase{"case only",
-                   base,
-                   {headed(id, "ID"), headed(name, "NAME"), headed(price, "PRICE"),
-                    headed(qty, "QTY")},
-                   1, none, none}),
+                   0,
+                   none,
+                   one("B", "extra")},
+        ColumnCase{
+            "case only",
+            base,
+            {headed(id, "ID"), headed(name, "NAME"), headed(price, "PRICE"), headed(qty, "QTY")},
+            1,
+            none,
+            none}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n) {
@@ -151,8 +163,7 @@ TEST_F(ColumnsRun, ReportLaysTheBlocksOutInOneColumnOrder) {
   EXPECT_EQ(j.at("match_columns"), true);
   EXPECT_EQ(j.at("header_rows"), 1);
   const Json& p = j.at("pairs").at(0);
-  EXPECT_EQ(p.at("column_names"),
-            (Json{{"A", "id"}, {"B", "name"}, {"C", "price"}, {"D", "qty"}}));
+  EXPECT_EQ(p.at("column_names"), (Json{{"A", "id"}, {"B", "name"}, {"C", "price"}, {"D", "qty"}}));
   ASSERT_EQ(p.at("differences").size(), 1u);
   const Json& d = p.at("differences").at(0);
   EXPECT_EQ(d.at("columns"), (Json::array({{{"name", "qty"}, {"left", "D"}, {"right", "E"}}})));
@@ -190,7 +201,8 @@ TEST_F(ColumnsRun, ReportLaysTheBlocksOutInOneColumnOrder) {
   EXPECT_EQ(text(6, 6), "");   // k1 unchanged
   EXPECT_EQ(text(7, 6), "x");  // k2's quantity
   // The conditional formats leave out the column only the right sheet has.
-  const std::string xml = e2e::package_part(dir_ / "report.xlsx", "xl/worksheets/sheet2.xml").value();
+  const std::string xml =
+      e2e::package_part(dir_ / "report.xlsx", "xl/worksheets/sheet2.xml").value();
   static const std::regex sqref(R"re(<conditionalFormatting sqref="([^"]+)")re");
   std::vector<std::string> ranges;
   for (auto it = std::sregex_iterator(xml.begin(), xml.end(), sqref); it != std::sregex_iterator();
@@ -223,8 +235,9 @@ TEST_F(ColumnsRun, KeysAndTargetColumnsNameTheLeftSheetsColumns) {
   // A key on a column the right sheet lacks cannot pair anything.
   const auto result = run({"-m", "-k", "D", "--no-report", "--json", "-", "--exit-code"});
   EXPECT_EQ(result.status, 2);
-  EXPECT_NE(Json::parse(result.out).at("error").get<std::string>().find("キー列 D（見出し「qty」）"),
-            std::string::npos)
+  EXPECT_NE(
+      Json::parse(result.out).at("error").get<std::string>().find("キー列 D（見出し「qty」）"),
+      std::string::npos)
       << result.out;
 }
 
