@@ -126,7 +126,7 @@ int command_line_main(int argc, char** argv) {
       ->type_name("COLS")
       ->check(CLI::Validator(key_columns_error, ""));
   // What counts as a difference.
-  CompareArguments compare;
+  matching::CompareArguments compare;
   add_compare_options(app, compare);
   ScriptOptions script;
   add_script_options(app, script);
