@@ -112,12 +112,10 @@ int command_line_main(int argc, char** argv) {
   second->excludes(all);
   // Header rows and keys.
   matching::CompareOptions options;
-  CLI::Option* header_rows =
-      app.add_option(
-             "--header-rows,-H", options.header_rows,
-             "The first N rows of each sheet are header rows: header row i pairs with header "
-             "row i, and the last one names the columns")
-          ->check(CLI::NonNegativeNumber);
+  app.add_option("--header-rows,-H", options.header_rows,
+                 "The first N rows of each sheet are header rows: header row i pairs with header "
+                 "row i, and the last one names the columns")
+      ->check(CLI::NonNegativeNumber);
   app.add_option(
          "--key,-k", options.key_text,
          "Pair rows by the key columns COLS (as in --diffcols: A, A,C, B:D) wherever they "
@@ -135,7 +133,7 @@ int command_line_main(int argc, char** argv) {
                "is listed once instead of flagging every row. --diffcols, --key and "
                "--ignore-columns name the left sheet's columns");
   // What counts as a difference.
-  CompareArguments compare;
+  matching::CompareArguments compare;
   add_compare_options(app, compare);
   ScriptOptions script;
   add_script_options(app, script);
@@ -152,8 +150,6 @@ int command_line_main(int argc, char** argv) {
       if (second->count() == 0) throw CLI::RequiredError(second->get_name());
     }
     check_terminal_options(app, terminal, script);
-    // Columns are matched by the texts of a header row, the first one unless told otherwise.
-    if (options.match_columns && header_rows->count() == 0) options.header_rows = 1;
     options = compare_options(compare, diffcols, options);
   } catch (const CLI::ParseError& e) {
     return parse_error_status(app, e);  // usage, help or version; nothing is logged

@@ -365,7 +365,7 @@ void VelmoraWindow::compare_once() {
             QFileInfo(entry1_->text()).absolutePath(),
             std::nullopt,
             {}};
-    t.options = options_->options(t.options_problem);
+    t.options = options_->options(t.columns, t.options_problem);
     return t;
   });
   // Comparing all sheets needs no sheet titles.

@@ -54,8 +54,8 @@ QIcon velmora_icon();
 // The main window: path field, Browse, threshold drop-down, the two sheet drop-downs, the
 // target-column field, Submit; below them the optional right workbook (its path field, Browse and
 // Clear) and the all-sheets box with the "詳細設定" toggle beside it, which opens the options
-// area (header rows, key columns) below them, closed at first; a progress bar beneath
-// everything. Fixed size, set again as the options area opens or closes.
+// area (OptionsPanel: every comparison option of the command line) below them, closed at first;
+// a progress bar beneath everything. Fixed size, set again as the options area opens or closes.
 //
 // Without a right workbook both sheet drop-downs list the worksheets of the workbook in entry1.
 // With one, dp2 lists the right workbook's worksheets, and the all-sheets box (enabled only then)

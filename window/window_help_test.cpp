@@ -107,7 +107,7 @@ TEST_F(WindowHelp, EveryControlSaysWhatItIsInJapanese) {
     EXPECT_TRUE(has_japanese(w->toolTip())) << w->toolTip().toStdString();
     ++described;
   }
-  EXPECT_EQ(described, 15);
+  EXPECT_EQ(described, 21);
   // The threshold's help says what it means and its default.
   EXPECT_NE(root_->dropdown().toolTip().indexOf("0.10"), -1);
   EXPECT_NE(root_->dropdown().toolTip().indexOf("類似度"), -1);

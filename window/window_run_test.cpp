@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +184,69 @@ TEST_F(WindowRun, ComparesWithASecondWorkbook) {
   root_->right_clear_button().click();
   EXPECT_EQ(items(root_->dp2()), (std::vector<std::string>{"改訂前", "改訂後"}));
   EXPECT_TRUE(root_->dp1().isEnabled());
+}
+
+// The rows of the detail sheet flagged "x" (column F, from row 5).
+int flagged_rows(const xlsx::Workbook& report) {
+  int flagged = 0;
+  for (int row = 5; row < 5 + 100; ++row) flagged += text_at(report, "詳細シート", row, 6) == "x";
+  return flagged;
+}
+
+// The options area's fields reach the real run: what they let pass is not flagged, and the
+// summary's footer names them.
+TEST_F(WindowRun, OptionFieldsDecideWhatCountsAsADifference) {
+  // Each row below the header differs in one way that one option lets pass.
+  const fs::path book = *scratch_ / "options.xlsx";
+  {
+    xlsx::Workbook wb;
+    xlsx::Worksheet& left = wb.add_sheet("L");
+    xlsx::Worksheet& right = wb.add_sheet("R");
+    for (xlsx::Worksheet* ws : {&left, &right}) {
+      ws->set_value(1, 1, std::string("名前"));
+      ws->set_value(1, 2, std::string("値"));
+      ws->set_value(1, 3, std::string("更新"));
+    }
+    left.set_value(2, 1, std::string("Apple"));
+    right.set_value(2, 1, std::string("APPLE"));  // case
+    left.set_value(3, 1, std::string("pear tree"));
+    right.set_value(3, 1, std::string(" pear\u3000 tree"));  // white space
+    for (xlsx::Worksheet* ws : {&left, &right}) {
+      ws->set_value(4, 1, std::string("plum"));
+      ws->set_value(5, 1, std::string("fig"));
+    }
+    left.set_value(4, 2, 10.0);
+    right.set_value(4, 2, 10.2);  // within the tolerance
+    left.set_value(5, 3, std::string("09:00"));
+    right.set_value(5, 3, std::string("10:00"));  // in an ignored column
+    xlsx::write_workbook(wb, book);
+  }
+  browse(book);
+  root_->dp2().setCurrentIndex(1);
+  const fs::path plain = *scratch_ / "plain.xlsx";
+  submit(plain);
+  ASSERT_EQ(dialogs_.messages.size(), 1u);
+  EXPECT_EQ(flagged_rows(xlsx::read_workbook(plain)), 4);
+
+  OptionsPanel& panel = root_->options_panel();
+  panel.toggle().click();
+  panel.match_columns().setChecked(true);  // header rows 0: the run takes the first row
+  panel.tolerance().setText("0.25");
+  panel.ignore_case().setChecked(true);
+  panel.ignore_space().setChecked(true);
+  panel.ignored_columns().setText("C");
+  panel.formulas().setChecked(true);
+  const fs::path loose = *scratch_ / "loose.xlsx";
+  submit(loose);
+  ASSERT_EQ(dialogs_.messages.size(), 2u);
+  EXPECT_EQ(dialogs_.messages[1], "velmora | " + loose.string() + " に保存しました");
+  const xlsx::Workbook report = xlsx::read_workbook(loose);
+  EXPECT_EQ(flagged_rows(report), 0);
+  const std::string footer = text_at(report, "velmora", 38, 2);
+  EXPECT_TRUE(
+      footer.ends_with(" header_rows=1. match_columns. tolerance=0.25. ignore_case. ignore_space. "
+                       "ignore_columns=\"C\". formulas."))
+      << footer;
 }
 
 TEST_F(WindowRun, SavingOverTheInputIsRefusedAndTheInputKept) {

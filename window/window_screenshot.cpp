@@ -1,11 +1,14 @@
 // Renders the main window, as it looks after a workbook was chosen, into a PNG file for the
-// documentation. Run under a virtual display: xvfb-run velmora_window_screenshot docs/window.png
+// documentation; with --options, the "詳細設定" area open. Run under a virtual display:
+// xvfb-run velmora_window_screenshot [--options] docs/window.png
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
+#include <cstring>
 
 #include "window/velmora_window.h"
 
@@ -22,10 +25,12 @@ class ShowcaseDialogs : public window::Dialogs {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output.png>\n", argv[0]);
+  const bool options_open = argc == 3 && std::strcmp(argv[1], "--options") == 0;
+  if (argc != 2 && !options_open) {
+    std::fprintf(stderr, "usage: %s [--options] <output.png>\n", argv[0]);
     return 2;
   }
+  const QString output = QString::fromLocal8Bit(argv[argc - 1]);
   QApplication application(argc, argv);
   ShowcaseDialogs dialogs;
   window::WindowServices services;
@@ -37,10 +42,11 @@ int main(int argc, char** argv) {
   window::VelmoraWindow root(std::move(services));
   root.select_file(root.entry1());
   root.dp2().setCurrentIndex(1);
+  if (options_open) root.options_panel().toggle().click();
   root.show();
   int status = 1;
   QTimer::singleShot(500, &root, [&] {
-    status = root.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    status = root.grab().save(output) ? 0 : 1;
     application.quit();
   });
   application.exec();

@@ -14,12 +14,15 @@
 #include <QToolButton>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "window/control_state.h"
 #include "window/test_support.h"
@@ -130,6 +133,18 @@ class WindowSession : public ::testing::Test {
     return std::string(state_name(state_of(root_->right_book_entry()))) + " " +
            button(root_->right_browse_button()) + " " + button(root_->right_clear_button()) + " " +
            button(box) + (box.isChecked() ? " checked" : " unchecked");
+  }
+
+  // The fields of the options area, each "name:normal" or "name:disabled", in creation order.
+  std::string option_states() const {
+    std::string text;
+    for (QWidget* field :
+         root_->options_panel().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (field->objectName().isEmpty()) continue;  // the form's labels
+      text += (text.empty() ? "" : " ") + field->objectName().toStdString() +
+              (field->isEnabled() ? ":normal" : ":disabled");
+    }
+    return text;
   }
 
   static std::vector<std::string> items(const QComboBox& box) {
@@ -331,6 +346,110 @@ TEST_F(WindowSession, OptionsAreaOpensOnRequestAndFeedsTheRun) {
   panel.toggle().click();
   EXPECT_FALSE(panel.isVisible());
   EXPECT_EQ(root_->size(), closed);
+}
+
+// The options a run received in one line: "H<header rows>", then each setting that is on.
+std::string settings(const matching::CompareOptions& o) {
+  std::ostringstream text;
+  text << "H" << o.header_rows;
+  if (o.keyed()) text << " key=" << o.key_text;
+  if (o.match_columns) text << " match";
+  if (o.tolerance_abs) text << " abs=" << *o.tolerance_abs;
+  if (o.tolerance_rel) text << " rel=" << *o.tolerance_rel;
+  if (o.ignore_case) text << " case";
+  if (o.ignore_space) text << " space";
+  if (!o.ignored_columns.empty()) {
+    text << " ignore=" << o.ignored_columns_text << ":";
+    for (int c : o.ignored_columns) text << " " << c;
+  }
+  if (o.formulas) text << " formulas";
+  return text.str();
+}
+
+// Each field of the options area reaches the run as its command-line option would; a text that
+// does not parse, or ignored columns that leave no target column, stop the run before the save
+// dialog with an error text that names the field, and the log keeps it.
+TEST_F(WindowSession, EveryOptionFieldReachesTheRunOrStopsIt) {
+  OptionsPanel& panel = root_->options_panel();
+  panel.toggle().click();
+  browse("/data/book.xlsx");
+  using Set = std::function<void(OptionsPanel&)>;
+  const auto text = [](QLineEdit& (OptionsPanel::*field)() const, const char* typed) {
+    return Set([field, typed](OptionsPanel& p) { (p.*field)().setText(QString::fromUtf8(typed)); });
+  };
+  const auto check = [](QCheckBox& (OptionsPanel::*box)() const) {
+    return Set([box](OptionsPanel& p) { (p.*box)().setChecked(true); });
+  };
+  const auto header_rows = [](int n) {
+    return Set([n](OptionsPanel& p) { p.header_rows().setValue(n); });
+  };
+  struct Case {
+    std::vector<Set> set;
+    const char* target_columns;  // typed at threshold 1.00; "" leaves the threshold at 0.10
+    const char* outcome;         // the run's options, or the error text when there is no run
+  };
+  const Case cases[] = {
+      {{}, "", "H0"},
+      {{text(&OptionsPanel::tolerance, "0.25")}, "", "H0 abs=0.25"},
+      {{text(&OptionsPanel::tolerance, " 0,0.5 ")}, "", "H0 abs=0 rel=0.5"},
+      {{check(&OptionsPanel::ignore_case)}, "", "H0 case"},
+      {{check(&OptionsPanel::ignore_space)}, "", "H0 space"},
+      {{text(&OptionsPanel::ignored_columns, "E,b:c")}, "", "H0 ignore=E,b:c: 2 3 5"},
+      {{check(&OptionsPanel::formulas)}, "", "H0 formulas"},
+      // Columns matched by their header: the first row is the header unless told otherwise.
+      {{check(&OptionsPanel::match_columns)}, "", "H1 match"},
+      {{check(&OptionsPanel::match_columns), header_rows(2)}, "", "H2 match"},
+      {{header_rows(1), text(&OptionsPanel::key_columns, "A"), check(&OptionsPanel::match_columns),
+        text(&OptionsPanel::tolerance, "1e-9"), check(&OptionsPanel::ignore_case),
+        check(&OptionsPanel::ignore_space), text(&OptionsPanel::ignored_columns, "C"),
+        check(&OptionsPanel::formulas)},
+       "A:D",
+       "H1 key=A match abs=1e-09 case space ignore=C: 3 formulas"},
+      {{text(&OptionsPanel::tolerance, "0.1;0.2")},
+       "",
+       "e: 許容差の指定が正しくありません（0.1;0.2）"},
+      {{text(&OptionsPanel::tolerance, "-1")}, "", "e: 許容差の指定が正しくありません（-1）"},
+      {{text(&OptionsPanel::tolerance, "1,")}, "", "e: 許容差の指定が正しくありません（1,）"},
+      {{text(&OptionsPanel::ignored_columns, "C:1")},
+       "",
+       "e: 無視する列の指定が正しくありません（C:1）"},
+      {{text(&OptionsPanel::ignored_columns, "B:C")},
+       "A/C",
+       "e: 無視する列を除くと対象列に比較する列が残っていません（B:C）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    // Every field back at its default, then the case's fields.
+    panel.header_rows().setValue(0);
+    for (QLineEdit* edit : {&panel.key_columns(), &panel.tolerance(), &panel.ignored_columns()}) {
+      edit->clear();
+    }
+    for (QCheckBox* box :
+         {&panel.match_columns(), &panel.ignore_case(), &panel.ignore_space(), &panel.formulas()}) {
+      box->setChecked(false);
+    }
+    for (const Set& set : c.set) set(panel);
+    choose_threshold(*c.target_columns != '\0' ? "1.00" : "0.10");
+    root_->entry2().setText(QString::fromUtf8(c.target_columns));
+
+    const std::size_t runs_before = runs().size();
+    const std::size_t messages_before = dialogs_.messages.size();
+    dialogs_.save_answers = {"/out/report.xlsx"};
+    submit();
+    const bool refused = std::string_view(c.outcome).starts_with("e: ");
+    ASSERT_EQ(runs().size() - runs_before, refused ? 0u : 1u);
+    if (refused) {
+      ASSERT_EQ(dialogs_.messages.size(), messages_before + 1);
+      EXPECT_EQ(dialogs_.messages.back(), std::string("velmora | ") + c.outcome);
+      EXPECT_EQ(dialogs_.save_answers.size(), 1u);  // no save dialog
+      EXPECT_EQ(log_.back(), "e, " + std::string(c.outcome).substr(3));
+      continue;
+    }
+    const RunCall sent = runs().back();  // runs() is a copy
+    EXPECT_EQ(settings(sent.options), c.outcome);
+    EXPECT_EQ(sent.colsstr, c.target_columns);
+  }
+  choose_threshold("0.10");
 }
 
 TEST_F(WindowSession, RightBookListsItsOwnSheetsUntilCleared) {
@@ -546,6 +665,11 @@ TEST_F(WindowSession, RunOnTheWorkerWithProgressAndBusyGuard) {
   ASSERT_TRUE(wait_for([&] { return root_->progress_bar().value() == 500; }));
   EXPECT_EQ(states(), while_busy);
   EXPECT_EQ(right_states(), "readonly disabled disabled disabled unchecked");
+  EXPECT_EQ(option_states(),
+            "header_rows:disabled key_columns:disabled match_columns:disabled "
+            "tolerance:disabled ignore_case:disabled ignore_space:disabled "
+            "ignored_columns:disabled formulas:disabled");
+  EXPECT_TRUE(root_->options_panel().toggle().isEnabled());
   root_->on_button_click();  // a second Submit while the first runs
   EXPECT_EQ(dialogs_.messages, std::vector<std::string>{"velmora | 処理中です"});
   EXPECT_EQ(states(), while_busy);
@@ -569,6 +693,9 @@ TEST_F(WindowSession, RunOnTheWorkerWithProgressAndBusyGuard) {
   EXPECT_EQ(right_states(), no_right_book);
   EXPECT_EQ(root_->progress_bar().value(), 0);  // idle again
   EXPECT_EQ(root_->size(), size);
+  EXPECT_EQ(option_states(),
+            "header_rows:normal key_columns:normal match_columns:normal tolerance:normal "
+            "ignore_case:normal ignore_space:normal ignored_columns:normal formulas:normal");
 }
 
 TEST_F(WindowSession, TargetColumnsAtFullThresholdSurviveRunsAndTyping) {
