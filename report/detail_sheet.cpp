@@ -136,6 +136,15 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   cwdt(ws1, tws, g.sidx1, g.cmax);
   cwdt(ws2, tws, g.sidx2, g.cmax);
   cwdt(ws1, tws, g.sidx3, g.cmax);
+  // The merged block shows a right-only column as the right block does, at its width.
+  if (unified) {
+    for (int u : options.one_sided_columns) {
+      if (u > g.cmax || unified->match().columns[u - 1].left != 0) continue;
+      if (const auto width = tws.column_width(g.sidx2 + u - 1)) {
+        tws.set_column_width(g.sidx3 + u - 1, *width);
+      }
+    }
+  }
 
   const int rmax = r;
   write_detail_frame(tws, g, rmax, fname, sname1, sname2, threshold, columns.diffstr2, rows->memo(),

@@ -156,7 +156,13 @@ TEST_F(ColumnsRun, WithoutMatchingAnInsertedColumnFlagsEveryRow) {
 
 TEST_F(ColumnsRun, ReportLaysTheBlocksOutInOneColumnOrder) {
   // The right sheet moves price first, inserts stock and changes k2's quantity.
-  write_book(base, {price, id, name, {"stock", {"1", "2", "3", "4", "5"}}, with(qty, 1, "60")});
+  xlsx::Workbook book;
+  put_table(book.add_sheet("L"), base);
+  xlsx::Worksheet& right_sheet = book.add_sheet("R");
+  put_table(right_sheet,
+            {price, id, name, {"stock", {"1", "2", "3", "4", "5"}}, with(qty, 1, "60")});
+  right_sheet.set_column_width(4, 30);
+  xlsx::write_workbook(book, dir_ / "book.xlsx");
   const auto result = run({"-m", "-o", "report.xlsx", "--json", "-"});
   ASSERT_EQ(result.status, 0) << result.err;
   const Json j = Json::parse(result.out);
@@ -190,6 +196,8 @@ TEST_F(ColumnsRun, ReportLaysTheBlocksOutInOneColumnOrder) {
     EXPECT_EQ(text(4, 26 + u), merged_labels[u - 1]);
   }
   EXPECT_EQ(detail.style(4, 17).fill.pattern, "lightUp");  // the left block lacks stock
+  EXPECT_EQ(detail.column_width(23), 30);                  // stock in the right block
+  EXPECT_EQ(detail.column_width(29), 30);                  // and in the merged block
   // Row 6 is k1: its price stands in the fourth column of both blocks, stock only on the right,
   // and the merged block shows the right sheet's stock as it is.
   EXPECT_EQ(text(6, 18), "100");
