@@ -184,6 +184,17 @@ bool leaves_columns(const matching::TargetColumns& columns, const matching::Comp
   return false;
 }
 
+// Whether each part of the target columns that is on names a column of a left sheet `cmax`
+// wide: with columns matched by their headers the letters are the left sheet's, and a part
+// naming none of its columns would leave that part nothing to compare.
+bool names_left_columns(const matching::TargetColumns& columns, int cmax) {
+  auto names_one = [cmax](const std::string& text, const std::vector<int>& cols) {
+    return text.empty() || (!cols.empty() && cols.front() <= cmax);
+  };
+  return names_one(columns.diffstr, columns.diffcols) &&
+         names_one(columns.diffstr3, columns.diffcols2);
+}
+
 // The warning of a sheet whose formula cells compare as empty for want of a stored value.
 std::string uncalculated_warning(const std::string& book, const xlsx::Worksheet& sheet) {
   const xlsx::UncalculatedFormulas& u = sheet.uncalculated_formulas();
@@ -337,8 +348,12 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   }
 
   for (const report::SheetPair& pair : pairs) {
-    const int cmax = std::max(report::gmax(*pair.left).second, report::gmax(*pair.right).second);
-    if (!leaves_columns(columns, options, cmax)) {
+    // Columns matched by their headers are named by the left sheet's letters.
+    const int cmax = options.match_columns ? report::gmax(*pair.left).second
+                                           : std::max(report::gmax(*pair.left).second,
+                                                      report::gmax(*pair.right).second);
+    if (!leaves_columns(columns, options, cmax) ||
+        (options.match_columns && !names_left_columns(columns, cmax))) {
       dlog("e, " + std::string(no_column_error.substr(3)) + "（" + pair.left->title() + "）");
       return std::string(no_column_error);
     }

@@ -249,6 +249,14 @@ TEST_F(ColumnsRun, KeysAndTargetColumnsNameTheLeftSheetsColumns) {
       << result.out;
 }
 
+TEST_F(ColumnsRun, TargetColumnsBeyondTheLeftSheetLeaveNothingToCompare) {
+  write_book(base, {id, name, {"stock", {"1", "2", "3", "4", "5"}}, price, qty});
+  EXPECT_EQ(run({"-d", "E", "--no-report", "--exit-code"}).status, 1);  // E is the right's qty
+  const auto result = run({"-m", "-d", "E", "--no-report", "--json", "-", "--exit-code"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(Json::parse(result.out).at("error"), "e: 比較する列が残っていません");
+}
+
 TEST_F(ColumnsRun, EachSheetPairOfTwoBooksIsMatchedOnItsOwn) {
   xlsx::Workbook old_book, new_book;
   put_table(old_book.add_sheet("A"), base);
