@@ -1,10 +1,11 @@
 // Fuzz target over the whole comparison: the workbook is read, the row texts of two sheets are
 // made and aligned, the detail and summary sheets are built and the report is written and read
-// back. Three bits of the input's length choose the road, so every input takes one:
+// back. Four bits of the input's length choose the road, so every input takes one:
 // - a second book: the right sheet comes from the same package read again under another palette,
 //   so its colours are resolved to RGB as a two-book run resolves them;
 // - streamed rows: the detail rows are made while the report is saved, as the program makes them;
-// - a file: the report is saved into a temporary folder through the real save, not to memory.
+// - a file: the report is saved into a temporary folder through the real save, not to memory;
+// - matched columns: the columns pair by the texts of the first row, not by letter.
 //
 // An input that looks like a zip package is read as one; its first and last worksheets are
 // compared (a one-sheet workbook with itself), at a threshold and target columns chosen by the
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matching/compare_options.h"
 #include "matching/target_columns.h"
 #include "report/constants.h"
 #include "report/detail_sheet.h"
@@ -141,6 +143,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool second_book = (size & 1) != 0;
   const bool streamed = (size & 2) != 0;
   const bool to_file = (size & 4) != 0;
+  // Columns matched by the texts of the first row, for half of the inputs.
+  matching::CompareOptions options;
+  if ((size & 8) != 0) {
+    options.match_columns = true;
+    options.header_rows = 1;
+  }
 
   // The right book: the same bytes under a palette of its own, whose colours the report shows
   // resolved to RGB under the left book's theme and palette.
@@ -161,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   report::PairSummary summary;
   try {
     summary = report::cr_ws(tws, ws1, ws2, "fuzz.xlsx", ws1.title(), ws2.title(), c.threshold,
-                            columns, hooks);
+                            columns, hooks, options);
   } catch (const report::Error&) {
     return 0;  // too large for a report: refused before any row is built
   }
