@@ -97,9 +97,17 @@ ColumnMatch match_columns(const std::vector<std::string>& left,
     found->second.pop_back();
   }
 
-  // Similar texts among the columns left over.
+  // Similar texts among the columns left over, unless there are so many that comparing each
+  // with each would take longer than the comparison itself.
+  auto unpaired = [](const std::vector<std::string>& texts, const std::vector<int>& partner) {
+    long n = 0;
+    for (std::size_t c = 1; c < partner.size(); ++c) n += partner[c] == 0 && !texts[c - 1].empty();
+    return n;
+  };
+  const bool similar_pass =
+      unpaired(left, partner_of_left) * unpaired(right, partner_of_right) <= similar_pairs_limit;
   std::vector<std::optional<std::string>> right_folded(n2 + 1);
-  for (int l = 1; l <= n1; ++l) {
+  for (int l = 1; similar_pass && l <= n1; ++l) {
     if (partner_of_left[l] != 0 || left[l - 1].empty()) continue;
     const std::string a = folded(left[l - 1]);
     int best = 0;
@@ -159,9 +167,19 @@ std::vector<std::string> header_texts(const xlsx::Worksheet& ws, int row, int cm
 }
 
 std::vector<int> to_unified(const std::vector<int>& columns, const ColumnMatch& match) {
+  // Left column -> unified position, once: a sheet may have thousands of columns.
+  std::vector<int> position;
+  for (std::size_t u = 0; u < match.columns.size(); ++u) {
+    const int left = match.columns[u].left;
+    if (left == 0) continue;
+    if (static_cast<std::size_t>(left) >= position.size()) position.resize(left + 1, 0);
+    position[left] = static_cast<int>(u) + 1;
+  }
   std::vector<int> out;
   for (int col : columns) {
-    if (const int u = match.of_left(col); u != 0) out.push_back(u);
+    if (col > 0 && static_cast<std::size_t>(col) < position.size() && position[col] != 0) {
+      out.push_back(position[col]);
+    }
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -11,6 +11,9 @@ namespace matching {
 // Header texts whose case-folded forms are at least this similar (by the similarity ratio) pair
 // when no column carries the same text: a renamed "Unit price" still meets "Unit Price (EUR)".
 inline constexpr double similar_header_ratio = 0.6;
+// Past this many pairs of unpaired header texts (a thousand columns against a thousand) the
+// similar texts are not looked for: only equal texts and empty headers pair.
+inline constexpr long similar_pairs_limit = 1'000'000;
 
 // One column of the unified order: the source column of each sheet it shows, 0 where that
 // sheet has no such column.
@@ -42,8 +45,8 @@ struct ColumnMatch {
 
 // Pairs `left` and `right` header texts (column c at c - 1): first equal texts after trimming
 // white space (duplicates k-th to k-th), then among the rest the most similar case-folded texts
-// at or above similar_header_ratio (left columns in order; ties to the first right column), then
-// the empty headers among themselves by position.
+// at or above similar_header_ratio (left columns in order; ties to the first right column; not
+// past similar_pairs_limit), then the empty headers among themselves by position.
 ColumnMatch match_columns(const std::vector<std::string>& left,
                           const std::vector<std::string>& right);
 
