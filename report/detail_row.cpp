@@ -274,19 +274,25 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 
 StepOutcome step_outcome(const matching::Step& step, std::string_view left,
                          std::string_view right) {
+  return step_outcome_sharing(step, step_has_left(step) ? xlsx::Text(left) : xlsx::Text(),
+                              step_has_right(step) ? xlsx::Text(right) : xlsx::Text());
+}
+
+StepOutcome step_outcome_sharing(const matching::Step& step, const xlsx::Text& left,
+                                 const xlsx::Text& right) {
   const bool has_left = step_has_left(step);
   const bool has_right = step_has_right(step);
   StepOutcome out;
   // The x flag: any difference of the joined texts, or a row present on one side only.
-  out.x = has_left != has_right || left != right;
+  out.x = has_left != has_right || left.view() != right.view();
   if (has_left && has_right) {
     // Equal texts have the ratio 1 exactly; most pairs are equal, and the ratio is costly.
     out.ratio =
         xlsx::Text(matching::two_decimal(out.x ? matching::similarity_ratio(left, right) : 1.0));
   }
-  if (has_left) out.left = xlsx::Text(left);
+  if (has_left) out.left = left;
   // An unchanged pair's two texts are one: the cells share it.
-  if (has_right) out.right = has_left && !out.x ? out.left : xlsx::Text(right);
+  if (has_right) out.right = has_left && !out.x ? out.left : right;
   return out;
 }
 
