@@ -123,11 +123,27 @@ void copy_block(const xlsx::Worksheet& sws, RowSink& sink, int row, int col, int
   }
 }
 
+// A cell holds at most 32 767 UTF-16 code units, which no more than 98 304 bytes of UTF-8 carry:
+// the writer cuts every text there, so bytes of a cell's text past this many are never written.
+constexpr std::size_t written_text_bytes = std::size_t{1} << 17;
+
+// Appends the text form of `v`, or as much of a long text as a cell can show.
+void append_shown_form(std::string& out, const xlsx::CellValue& v) {
+  if (const auto* text = std::get_if<xlsx::Text>(&v)) {
+    out.append(text->view().substr(0, written_text_bytes));
+  } else {
+    matching::append_text_form(out, v);
+  }
+}
+
+// The merged cell's text "left ⇒ right", as far as a cell can show it: rows that show a long
+// text make no copy of it longer than what is written.
 std::string merged_text(const xlsx::CellValue* left, const xlsx::CellValue* right) {
   std::string out;
-  if (left != nullptr && xlsx::has_value(*left)) matching::append_text_form(out, *left);
+  if (left != nullptr && xlsx::has_value(*left)) append_shown_form(out, *left);
   out += chgmk;
-  if (right != nullptr && xlsx::has_value(*right)) matching::append_text_form(out, *right);
+  if (right != nullptr && xlsx::has_value(*right)) append_shown_form(out, *right);
+  if (out.size() > written_text_bytes) out.resize(written_text_bytes);
   return out;
 }
 
