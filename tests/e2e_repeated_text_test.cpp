@@ -30,9 +30,11 @@ using Json = nlohmann::json;
 // by every row of a sheet: 210 KB a cell, 31 MB a sheet, in a book of a few kilobytes.
 constexpr std::size_t kCharacters = 70'000;
 constexpr int kRows = 150;
-// The program on small books peaks near 15 MB; a copy of the text per row (a row text, a joined
-// text, a listed cell) is 31 MB a sheet, and its code points per row nine times that.
-constexpr long kPeakBoundKib = 90 * 1024;
+// These runs peak at 55 to 85 MB (the detail rows are made a thousand at a time, each merged cell
+// with as much of the text as a cell shows). A copy of the text per row (a row text, a joined
+// text, a listed cell) is 31 MB a sheet, its code points per row nine times that: the runs
+// peaked at 360 to 490 MB before.
+constexpr long kPeakBoundKib = 128 * 1024;
 // A cell's text in the JSON summary is cut after this many characters.
 constexpr std::size_t kShownCharacters = 1000;
 
@@ -52,6 +54,27 @@ std::size_t characters(const std::string& text) {
   return n;
 }
 
+// The first listed cell whose text is not shown as its first kShownCharacters characters, "…"
+// and its full length, described; "" when every one is.
+std::string first_badly_cut_cell(const Json& pair) {
+  for (const Json& d : pair["differences"]) {
+    for (const Json& cell : d["cells"]) {
+      for (const std::string side : {"left", "right"}) {
+        if (cell[side].is_null()) continue;
+        const std::string shown = cell[side];
+        const bool marked = shown.size() >= 3 && shown.substr(shown.size() - 3) == "\u2026";
+        if (characters(shown) != kShownCharacters + 1 || !marked ||
+            cell.value(side + "_length", Json()) != kCharacters) {
+          return "step " + d["step"].dump() + " " + side + ": " +
+                 std::to_string(characters(shown)) + " characters, length " +
+                 cell.value(side + "_length", Json()).dump();
+        }
+      }
+    }
+  }
+  return "";
+}
+
 TEST_F(RepeatedText, MemoryFollowsTheBooksNotTheirRepetition) {
   const std::string text = xlsx::ideograph_text(kCharacters);
   struct Case {
@@ -69,8 +92,8 @@ TEST_F(RepeatedText, MemoryFollowsTheBooksNotTheirRepetition) {
     write("right.xlsx", c.right);
     for (const bool json : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (json ? " with --json" : ""));
-      std::vector<std::string> args = {"left.xlsx", "Sheet1", "Sheet1", "--right-book",
-                                       "right.xlsx", "-o", "out.xlsx"};
+      std::vector<std::string> args = {"left.xlsx",  "Sheet1", "Sheet1",  "--right-book",
+                                       "right.xlsx", "-o",     "out.xlsx"};
       if (json) args.insert(args.end(), {"--json", "out.json"});
       const e2e::ProgramResult r = e2e::run_program(VELMORA_PROGRAM, args, dir_, dir_);
       ASSERT_EQ(r.status, 0) << r.err;
@@ -84,17 +107,7 @@ TEST_F(RepeatedText, MemoryFollowsTheBooksNotTheirRepetition) {
       EXPECT_EQ(pair["left_only"], c.left_only);
       EXPECT_EQ(pair["right_only"], c.right_only);
       // Every listed cell shows the beginning of its text, the cut marked, and the full length.
-      for (const Json& d : pair["differences"]) {
-        for (const Json& cell : d["cells"]) {
-          for (const char* side : {"left", "right"}) {
-            if (cell[side].is_null()) continue;
-            const std::string shown = cell[side];
-            EXPECT_EQ(characters(shown), kShownCharacters + 1);
-            EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
-            EXPECT_EQ(cell[std::string(side) + "_length"], kCharacters);
-          }
-        }
-      }
+      EXPECT_EQ(first_badly_cut_cell(pair), "");
     }
   }
 }
