@@ -28,8 +28,8 @@ struct Books {
 
 Books write_books(const char* name, int rows, bool similar) {
   const std::string text = xlsx::ideograph_text(kCharacters);
-  const std::string other = similar ? xlsx::with_first_changed(text)
-                                    : xlsx::ideograph_text(kCharacters, 2000, U'\u6000');
+  const std::string other =
+      similar ? xlsx::with_first_changed(text) : xlsx::ideograph_text(kCharacters, 2000, U'\u6000');
   const fs::path dir = fs::temp_directory_path();
   Books books{dir / ("velmora_repeated_" + std::string(name) + "_left.xlsx"),
               dir / ("velmora_repeated_" + std::string(name) + "_right.xlsx")};
@@ -42,8 +42,8 @@ Books write_books(const char* name, int rows, bool similar) {
 double run_program(const Books& books, bool json) {
   const fs::path out = fs::temp_directory_path() / "velmora_repeated_report.xlsx";
   const fs::path summary = fs::temp_directory_path() / "velmora_repeated_summary.json";
-  std::vector<std::string> args = {VELMORA_PROGRAM, books.left.string(), "Sheet1", "Sheet1",
-                                   "--right-book", books.right.string(), "-o", out.string()};
+  std::vector<std::string> args = {VELMORA_PROGRAM, books.left.string(),  "Sheet1", "Sheet1",
+                                   "--right-book",  books.right.string(), "-o",     out.string()};
   if (json) args.insert(args.end(), {"--json", summary.string()});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -62,8 +62,7 @@ double run_program(const Books& books, bool json) {
   return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
-void BM_RepeatedText(benchmark::State& state, const char* name, int rows, bool similar,
-                     bool json) {
+void BM_RepeatedText(benchmark::State& state, const char* name, int rows, bool similar, bool json) {
   const Books books = write_books(name, rows, similar);
   double peak = 0;
   for (auto _ : state) {
@@ -77,13 +76,21 @@ void BM_RepeatedText(benchmark::State& state, const char* name, int rows, bool s
 }
 
 BENCHMARK_CAPTURE(BM_RepeatedText, similar, "similar", 1000, true, false)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_RepeatedText, similar_json, "similar", 1000, true, true)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_RepeatedText, unrelated, "unrelated", 200, false, false)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_RepeatedText, unrelated_json, "unrelated", 200, false, true)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

@@ -87,7 +87,8 @@ std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
                                   const TargetColumns& columns, const CompareOptions& options) {
   std::vector<xlsx::Text> texts;
   texts.reserve(static_cast<std::size_t>(std::max(rmax, 0)));
-  const int only = plain(options) ? only_column(cmax, columns, options) : 0;
+  // Ignored columns take no part; normalised texts are texts of their own.
+  const int only = options.normalises_text() ? 0 : only_column(cmax, columns, options);
   std::string buffer;  // keeps its capacity from row to row
   for (int r = 1; r <= rmax; ++r) {
     if (only != 0) {

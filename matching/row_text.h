@@ -23,9 +23,9 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
                const CompareOptions& options, std::size_t capacity = 0);
 
 // The row texts of rows 1..rmax (row r at r - 1) as gt() under `options` makes them. Where one
-// column alone makes the row texts (a sheet one column wide, or one target column) and no option
-// changes its texts, the row text of a row whose cell holds a text is that text itself, sharing
-// the cell's storage: a sheet repeating one long text costs it once.
+// column alone makes the row texts (a sheet one column wide, one target column, or one column not
+// ignored) and no option changes its texts, the row text of a row whose cell holds a text is that
+// text itself, sharing the cell's storage: a sheet repeating one long text costs it once.
 std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
                                   const TargetColumns& columns, const CompareOptions& options);
 
