@@ -51,7 +51,9 @@ bool fill_histogram(const std::vector<char32_t>& sorted, std::uint8_t* histogram
 
 }  // namespace
 
-RowIndex::RowIndex(std::vector<std::string_view> l1, std::vector<std::string_view> l2) {
+RowIndex::RowIndex(std::vector<std::string_view> l1, std::vector<std::string_view> l2,
+                   Budgets budgets)
+    : budgets_(budgets) {
   sides_[kLeft].text = std::move(l1);
   sides_[kRight].text = std::move(l2);
   const std::size_t rows = sides_[kLeft].text.size() + sides_[kRight].text.size();
@@ -123,7 +125,7 @@ RowIndex::Decoded RowIndex::decoded(int side, std::int32_t id, std::int32_t keep
   if (slot >= 0) return pooled_[static_cast<std::size_t>(slot)];
   if (slot <= -2) {
     Owned& owned = owned_[static_cast<std::size_t>(-2 - slot)];
-    owned.last_use = ++uses_;
+    owned.used = true;
     return owned.decoded;
   }
   // The row text of a first row with this id: every row with it has the same text.
@@ -131,7 +133,9 @@ RowIndex::Decoded RowIndex::decoded(int side, std::int32_t id, std::int32_t keep
   const std::string_view text = s.text[static_cast<std::size_t>(
       s.occ[static_cast<std::size_t>(s.occ_start[static_cast<std::size_t>(id)])])];
   xlsx::decode_utf8(text, scratch_);
-  if (scratch_.size() >= kOwnedFrom) return decode_owned(side, id, keep);
+  if (scratch_.size() >= kOwnedFrom || pooled_bytes_ >= budgets_.pooled) {
+    return decode_owned(side, id, keep);
+  }
   const std::size_t n = scratch_.size();
   char32_t* cps = code_points_.take(n);
   std::copy(scratch_.begin(), scratch_.end(), cps);
@@ -151,6 +155,8 @@ RowIndex::Decoded RowIndex::decoded(int side, std::int32_t id, std::int32_t keep
   }
   const std::size_t seeded = side == kRight ? seed_positions(sorted, n) : n;
 
+  pooled_bytes_ += (2 * n + seed_count) * sizeof(char32_t) + kBuckets +
+                   (grams != nullptr ? sizeof(GramSignature) : 0) + sizeof(Decoded);
   slot = static_cast<std::int32_t>(pooled_.size());
   pooled_.push_back(
       {cps, sorted, n, histogram_ok ? histogram : nullptr, seeds, seed_count, grams, seeded});
@@ -163,14 +169,20 @@ RowIndex::Decoded RowIndex::decode_owned(int side, std::int32_t id, std::int32_t
   std::vector<char32_t> sorted(scratch_);
   std::sort(sorted.begin(), sorted.end());
   const std::size_t distinct = distinct_in(sorted);
-  const std::size_t bytes =
-      (2 * n + distinct) * sizeof(char32_t) + kBuckets + sizeof(GramSignature);
+  const bool signed_text = n >= kSignedFrom;
+  const std::size_t bytes = (2 * n + distinct) * sizeof(char32_t) + kBuckets +
+                            (signed_text ? sizeof(GramSignature) : 0) + sizeof(Owned);
   drop_owned_until(bytes, keep);
 
-  std::size_t entry = 0;
-  while (entry < owned_.size() && owned_[entry].id >= 0) ++entry;
-  if (entry == owned_.size()) owned_.emplace_back();
-  Owned& owned = owned_[entry];
+  std::int32_t entry = 0;
+  if (owned_free_.empty()) {
+    entry = static_cast<std::int32_t>(owned_.size());
+    owned_.emplace_back();
+  } else {
+    entry = owned_free_.back();
+    owned_free_.pop_back();
+  }
+  Owned& owned = owned_[static_cast<std::size_t>(entry)];
   owned.code_points = std::make_unique_for_overwrite<char32_t[]>(2 * n + distinct);
   char32_t* cps = owned.code_points.get();
   std::copy(scratch_.begin(), scratch_.end(), cps);
@@ -179,34 +191,41 @@ RowIndex::Decoded RowIndex::decode_owned(int side, std::int32_t id, std::int32_t
   const std::size_t seed_count = fill_seeds(sorted, side, seeds);
   owned.histogram = std::make_unique_for_overwrite<std::uint8_t[]>(kBuckets);
   const bool histogram_ok = fill_histogram(sorted, owned.histogram.get());
-  owned.grams = std::make_unique<GramSignature>();
-  sign_grams(cps, n, *owned.grams);
+  if (signed_text) {
+    owned.grams = std::make_unique<GramSignature>();
+    sign_grams(cps, n, *owned.grams);
+  }
   const std::size_t seeded = side == kRight ? seed_positions(cps + n, n) : n;
 
   owned.decoded = {
       cps,        cps + n,           n,     histogram_ok ? owned.histogram.get() : nullptr, seeds,
       seed_count, owned.grams.get(), seeded};
   owned.bytes = bytes;
-  owned.last_use = ++uses_;
+  owned.used = false;
   owned.side = side;
   owned.id = id;
   owned_bytes_ += bytes;
-  sides_[side].slot[static_cast<std::size_t>(id)] = -2 - static_cast<std::int32_t>(entry);
+  owned_queue_.push_back(entry);
+  sides_[side].slot[static_cast<std::size_t>(id)] = -2 - entry;
   return owned.decoded;
 }
 
 void RowIndex::drop_owned_until(std::size_t room, std::int32_t keep) {
-  while (owned_bytes_ + room > kOwnedBudget) {
-    Owned* oldest = nullptr;
-    for (std::size_t k = 0; k < owned_.size(); ++k) {
-      Owned& o = owned_[k];
-      if (o.id < 0 || -2 - static_cast<std::int32_t>(k) == keep) continue;
-      if (oldest == nullptr || o.last_use < oldest->last_use) oldest = &o;
+  // Each entry goes round at most twice: once to lose its mark, once to go.
+  for (std::size_t turns = 2 * owned_queue_.size();
+       owned_bytes_ + room > budgets_.owned && turns > 0 && !owned_queue_.empty(); --turns) {
+    const std::int32_t entry = owned_queue_.front();
+    owned_queue_.pop_front();
+    Owned& o = owned_[static_cast<std::size_t>(entry)];
+    if (o.used || -2 - entry == keep) {
+      o.used = false;
+      owned_queue_.push_back(entry);
+      continue;
     }
-    if (oldest == nullptr) return;  // only the text kept: the budget is passed for the pair
-    sides_[oldest->side].slot[static_cast<std::size_t>(oldest->id)] = -1;
-    owned_bytes_ -= oldest->bytes;
-    *oldest = Owned{};
+    sides_[o.side].slot[static_cast<std::size_t>(o.id)] = -1;
+    owned_bytes_ -= o.bytes;
+    o = Owned{};
+    owned_free_.push_back(entry);
   }
 }
 

@@ -13,6 +13,12 @@
 
 namespace matching {
 
+// The bytes a RowIndex holds decoded texts in (see there).
+struct DecodingBudgets {
+  std::size_t pooled = std::size_t{1} << 30;
+  std::size_t owned = std::size_t{64} << 20;
+};
+
 // What the alignment needs to know about the row texts of both sheets, taken once: the texts
 // without trailing white space, an id per distinct text (equal texts share it) and the positions
 // of each id on each side. The code points of a text (as read, sorted, and counted in buckets)
@@ -20,20 +26,25 @@ namespace matching {
 // many rows repeat it.
 //
 // Decoding takes about nine bytes per character, nine times the text itself. Texts shorter than
-// kOwnedFrom characters stay decoded in pools shared by all of them. A longer text is decoded
-// into storage of its own, and those together are held to kOwnedBudget bytes: past it, the text
-// decoded least recently is dropped and decoded again when a comparison needs it. So a sheet of
-// rows repeating a long text, or of many long texts, costs a bounded amount beyond the texts.
+// kOwnedFrom characters stay decoded in pools shared by all of them, up to kPooledBudget bytes. A
+// longer text, and any text once the pools are full, is decoded into storage of its own, and
+// those together are held to kOwnedBudget bytes: past it, a text not used since the last round
+// of the queue is dropped (second chance), and decoded again when a comparison needs it. So a
+// sheet of rows repeating a long text, or of many long texts, costs a bounded amount beyond the
+// texts.
 class RowIndex {
  public:
   static constexpr int kLeft = 0;
   static constexpr int kRight = 1;
   static constexpr std::size_t kBuckets = 128;
   static constexpr std::size_t kOwnedFrom = std::size_t{1} << 16;
-  static constexpr std::size_t kOwnedBudget = std::size_t{64} << 20;
+  static constexpr std::size_t kOwnedBudget = DecodingBudgets{}.owned;
+  static constexpr std::size_t kPooledBudget = DecodingBudgets{}.pooled;
+  using Budgets = DecodingBudgets;
 
   // The row texts of each side, row r at r - 1; they must outlive the index.
-  RowIndex(std::vector<std::string_view> l1, std::vector<std::string_view> l2);
+  RowIndex(std::vector<std::string_view> l1, std::vector<std::string_view> l2,
+           Budgets budgets = {});
 
   int size(int side) const { return static_cast<int>(sides_[side].id.size()); }
   // A row's text without its trailing white space.
@@ -107,7 +118,7 @@ class RowIndex {
     std::unique_ptr<std::uint8_t[]> histogram;
     std::unique_ptr<GramSignature> grams;
     std::size_t bytes = 0;
-    std::uint64_t last_use = 0;
+    bool used = false;  // since it last came round the queue
     int side = 0;
     std::int32_t id = -1;  // -1 for a free entry
   };
@@ -119,14 +130,17 @@ class RowIndex {
   void drop_owned_until(std::size_t room, std::int32_t keep);
 
   Side sides_[2];
+  Budgets budgets_;
   std::int32_t ids_ = 0;
   std::vector<Decoded> pooled_;
   Pieces<char32_t> code_points_;
   Pieces<std::uint8_t> histograms_;
   std::deque<GramSignature> signatures_;
   std::vector<Owned> owned_;
+  std::deque<std::int32_t> owned_queue_;  // live entries of owned_, oldest first
+  std::vector<std::int32_t> owned_free_;  // entries of owned_ to reuse
   std::size_t owned_bytes_ = 0;
-  std::uint64_t uses_ = 0;
+  std::size_t pooled_bytes_ = 0;
   std::vector<char32_t> scratch_;
 };
 

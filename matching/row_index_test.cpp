@@ -49,5 +49,30 @@ TEST(RowIndex, LongTextsStayWithinTheirBudgetAndDecodeAgainAlike) {
   EXPECT_EQ(rows.decoded_pair(static_cast<int>(count), 0).first.cps, first);
 }
 
+// Once the pools hold their budget, short texts too decode into storage of their own, within its
+// budget, and come back as they were however often they are dropped.
+TEST(RowIndex, ShortTextsPastThePoolsStayWithinTheOwnedBudget) {
+  std::vector<std::string> texts;
+  for (int k = 0; k < 600; ++k)
+    texts.push_back("row " + std::to_string(k) + std::string(k % 150, 'x'));
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  const RowIndex::Budgets budgets{16 << 10, 32 << 10};
+  RowIndex rows(views, views, budgets);
+  std::size_t most = 0;
+  for (int pass = 0; pass < 3; ++pass) {
+    for (int k = 0; k < 600; ++k) {
+      const int other = (k * 7 + pass) % 600;
+      const auto [x, y] = rows.decoded_pair(k, other);
+      most = std::max(most, rows.owned_bytes());
+      ASSERT_EQ(std::vector<char32_t>(x.cps, x.cps + x.length), xlsx::decode_utf8(texts[k]));
+      ASSERT_EQ(std::vector<char32_t>(y.cps, y.cps + y.length),
+                xlsx::decode_utf8(texts[static_cast<std::size_t>(other)]));
+      ASSERT_EQ(x.grams != nullptr, x.length >= RowIndex::kSignedFrom);
+    }
+  }
+  EXPECT_GT(most, 0u);
+  EXPECT_LE(most, budgets.owned);
+}
+
 }  // namespace
 }  // namespace matching
