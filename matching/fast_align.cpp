@@ -34,8 +34,12 @@
 //   character is popular are indexed by how they begin: such a row can only reach the threshold
 //   against texts that begin as it does, so the searches pass over the others (seedless_rows.h);
 // - results for the pairs of an anchor row are kept while the anchor stays, since consecutive
-//   searches usually share one anchor.
-// Row texts are stripped, hashed and interned once; code points are decoded once per row.
+//   searches usually share one anchor;
+// - each distinct text keeps the span of rows of the other side found not similar to it, so the
+//   searches from rows repeating one text walk those rows once, and a pair of texts that took
+//   the ratio itself is decided once.
+// Row texts are stripped, hashed and interned once; code points are decoded once per distinct
+// text (row_index.h).
 
 namespace matching {
 
