@@ -16,9 +16,11 @@ namespace {
 TEST(RowIndex, LongTextsStayWithinTheirBudgetAndDecodeAgainAlike) {
   const std::size_t length = RowIndex::kOwnedFrom + 1000;
   std::vector<std::string> texts;
+  RowIndex::Budgets budgets;
+  budgets.owned = std::size_t{8} << 20;
   // Decoded on both sides, about twice as many as the budget holds: each takes some eight bytes a
   // character.
-  const std::size_t count = RowIndex::kOwnedBudget / (8 * length) + 2;
+  const std::size_t count = budgets.owned / (8 * length) + 2;
   for (std::size_t k = 0; k < count; ++k) {
     std::string t;
     for (std::size_t c = 0; c < length; ++c) {
@@ -29,7 +31,7 @@ TEST(RowIndex, LongTextsStayWithinTheirBudgetAndDecodeAgainAlike) {
   // Left row k and right row k show text k; a last left row repeats text 0.
   std::vector<std::string_view> left(texts.begin(), texts.end());
   left.push_back(texts[0]);
-  RowIndex rows(left, std::vector<std::string_view>(texts.begin(), texts.end()));
+  RowIndex rows(left, std::vector<std::string_view>(texts.begin(), texts.end()), budgets);
   std::size_t most = 0;
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t k = 0; k < count; ++k) {
@@ -43,7 +45,7 @@ TEST(RowIndex, LongTextsStayWithinTheirBudgetAndDecodeAgainAlike) {
       ASSERT_NE(x.grams, nullptr);
     }
   }
-  EXPECT_LE(most, RowIndex::kOwnedBudget);
+  EXPECT_LE(most, budgets.owned);
   // The repeated row has the decoding of the row it repeats.
   const auto first = rows.decoded_pair(0, 0).first.cps;
   EXPECT_EQ(rows.decoded_pair(static_cast<int>(count), 0).first.cps, first);
