@@ -136,5 +136,63 @@ TEST(RunSummaryJson, InvalidUtf8IsReplaced) {
             "b");
 }
 
+// The summary is written a piece at a time, laid out as a dump of the whole would be: scripts
+// that read it as text see what they saw when it was built whole.
+TEST(RunSummaryJson, WrittenInPiecesAsTheWholeDumped) {
+  report::PairSummary p = two_flagged_steps();
+  p.column_names = {{"A", "id"}};
+  p.uncalculated_left = 1;
+  RunSettings settings{0.25, "A:B"};
+  settings.options.header_rows = 1;
+  for (const job::RunResult& result :
+       {job::RunResult{"r.xlsx", {p, report::PairSummary{}}}, job::RunResult{"", {}}}) {
+    const std::string text = run_summary_json(result, settings);
+    const auto whole = nlohmann::ordered_json::parse(text);
+    EXPECT_EQ(text, whole.dump(2) + "\n");
+  }
+}
+
+// A cell's text is shown up to shown_text_characters characters; a longer one is cut there,
+// marked with "…", and its full length is given beside it. Characters, not bytes, count.
+TEST(RunSummaryJson, LongCellTextsAreCutWithTheirLength) {
+  const std::size_t n = shown_text_characters;
+  const std::string kana = "\u3042";  // three bytes
+  auto repeated = [](const std::string& unit, std::size_t times) {
+    std::string t;
+    for (std::size_t k = 0; k < times; ++k) t += unit;
+    return t;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    std::string shown;
+    std::size_t length;  // 0: no length key
+  } cases[] = {
+      {"short", "abc", "abc", 0},
+      {"exactly the limit", repeated(kana, n), repeated(kana, n), 0},
+      {"one past the limit", repeated(kana, n + 1), repeated(kana, n) + "\u2026", n + 1},
+      {"far past it", repeated("x", 5 * n), repeated("x", n) + "\u2026", 5 * n},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    report::PairSummary p = two_flagged_steps();
+    // Two rows showing one text, as cells sharing a shared string do, and the right side too.
+    p.differences[0].cells[0] = {"B", xlsx::Text(c.text), xlsx::Text(c.text)};
+    p.differences[1].cells[0].right = p.differences[0].cells[0].left;
+    const Json j = Json::parse(run_summary_json(job::RunResult{"r.xlsx", {p}}, {}));
+    for (const Json& cell : {j["pairs"][0]["differences"][0]["cells"][0],
+                             j["pairs"][0]["differences"][1]["cells"][0]}) {
+      EXPECT_EQ(cell["right"], c.shown);
+      EXPECT_EQ(cell.contains("right_length"), c.length > 0);
+      if (c.length > 0) {
+        EXPECT_EQ(cell["right_length"], c.length);
+      }
+    }
+    const Json& both = j["pairs"][0]["differences"][0]["cells"][0];
+    EXPECT_EQ(both["left"], c.shown);
+    EXPECT_EQ(both.contains("left_length"), c.length > 0);
+  }
+}
+
 }  // namespace
 }  // namespace app

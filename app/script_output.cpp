@@ -90,7 +90,8 @@ int ScriptOutput::finish(const job::RunResult& result, const RunSettings& settin
     // On a terminal the progress line leaves where the report went and what it found.
     std::cerr << report_written_line(result) << '\n';
   }
-  const bool written = write_json(run_summary_json(result, settings));
+  const bool written =
+      write_json([&](std::ostream& out) { write_run_summary_json(out, result, settings); });
   if (result.failed() || !written) return trouble_status(options_);
   if (!options_.exit_code) return 0;
   return result.any_flagged() ? difference_status : no_difference_status;
@@ -99,14 +100,14 @@ int ScriptOutput::finish(const job::RunResult& result, const RunSettings& settin
 int ScriptOutput::fail(std::string_view message) {
   progress_line_.erase();
   std::cerr << report::toolname << ": " << message << '\n';
-  write_json(error_summary_json(message));
+  write_json([&](std::ostream& out) { out << error_summary_json(message); });
   return trouble_status(options_);
 }
 
-bool ScriptOutput::write_json(const std::string& text) {
+bool ScriptOutput::write_json(const std::function<void(std::ostream&)>& write) {
   if (options_.json.empty()) return true;
   std::ostream& out = options_.json == "-" ? std::cout : json_file_;
-  out << text;
+  write(out);
   out.flush();
   if (out) return true;
   std::cerr << report::toolname << ": cannot write the summary to " << options_.json << '\n';

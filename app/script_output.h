@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +56,9 @@ class ScriptOutput {
   static int trouble_status(const ScriptOptions& options);
 
  private:
-  // Writes the summary; false (with a line on standard error) when it could not be written.
-  bool write_json(const std::string& text);
+  // Writes the summary with `write`, where --json asked for one; false (with a line on standard
+  // error) when it could not be written.
+  bool write_json(const std::function<void(std::ostream&)>& write);
 
   ScriptOptions options_;
   std::ofstream json_file_;

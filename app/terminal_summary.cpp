@@ -45,7 +45,7 @@ class Painter {
 };
 
 // A cell's text form on one line, cut after value_characters code points.
-std::string shown_value(const std::optional<std::string>& value) {
+std::string shown_value(const std::optional<xlsx::Text>& value) {
   if (!value) return std::string(no_value);
   std::string escaped;
   append_escaped_cell(escaped, *value, false);

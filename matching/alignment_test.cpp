@@ -372,6 +372,55 @@ TEST(Alignment, FastMatchesPlainLoopOnLongSimilarLookingRows) {
   }
 }
 
+// Sheets made of runs of one repeated row, where the searches share what they learnt about a
+// text: long runs of one left text against right rows alike in nothing (the case where every
+// search walks every candidate), with a similar or an equal row now and then, early, late or
+// repeated itself.
+TEST(Alignment, FastMatchesPlainLoopOnRunsOfRepeatedRows) {
+  std::mt19937 rng(777);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto word = [&](int len) {
+    std::string t;
+    for (int c = 0; c < len; ++c) t += "abcdefgh東京"[pick(0, 9)];
+    return t;
+  };
+  const double thresholds[] = {0.1, 0.5, 0.75, 0.9};
+  for (int round = 0; round < 240; ++round) {
+    Rows pool;
+    for (int k = pick(1, 4); k > 0; --k) pool.push_back(word(pick(4, 12)));
+    auto from_pool = [&] {
+      return pool[static_cast<std::size_t>(pick(0, static_cast<int>(pool.size()) - 1))];
+    };
+    Rows l1, l2;
+    for (int rows = pick(20, 160); static_cast<int>(l1.size()) < rows;) {
+      const std::string t = from_pool();
+      for (int run = pick(1, 60); run > 0; --run) l1.push_back(t);
+    }
+    const int right_rows = pick(10, 120);
+    for (int r = 0; r < right_rows; ++r) {
+      switch (pick(0, 9)) {
+        case 0:  // equal to a left text
+          l2.push_back(from_pool());
+          break;
+        case 1:  // similar to one
+          l2.push_back(from_pool() + "z");
+          break;
+        case 2:  // a repeat of the right row before
+          l2.push_back(l2.empty() ? "0" : l2.back());
+          break;
+        default:  // alike in nothing
+          l2.push_back(std::to_string(pick(100000, 999999)));
+      }
+    }
+    const double threshold = thresholds[round % std::size(thresholds)];
+    const NaiveRun naive = naive_align(l1, l2, threshold);
+    std::vector<int> flags;
+    ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
+        << "round " << round;
+    ASSERT_EQ(flags, naive.flags) << "round " << round;
+  }
+}
+
 TEST(Alignment, StepsConsumeEveryRowOnceInOrder) {
   SheetMaker maker(99);
   for (int round = 0; round < 2000; ++round) {

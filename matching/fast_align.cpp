@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -32,8 +34,12 @@
 //   character is popular are indexed by how they begin: such a row can only reach the threshold
 //   against texts that begin as it does, so the searches pass over the others (seedless_rows.h);
 // - results for the pairs of an anchor row are kept while the anchor stays, since consecutive
-//   searches usually share one anchor.
-// Row texts are stripped, hashed and interned once; code points are decoded once per row.
+//   searches usually share one anchor;
+// - each distinct text keeps the span of rows of the other side found not similar to it, so the
+//   searches from rows repeating one text walk those rows once, and a pair of texts that took
+//   the ratio itself is decided once.
+// Row texts are stripped, hashed and interned once; code points are decoded once per distinct
+// text (row_index.h).
 
 namespace matching {
 
@@ -131,8 +137,11 @@ class Memo {
 
 class Aligner {
  public:
-  Aligner(const std::vector<std::string>& l1, const std::vector<std::string>& l2, double threshold)
-      : rows_(l1, l2), threshold_(threshold) {}
+  Aligner(std::vector<std::string_view> l1, std::vector<std::string_view> l2, double threshold)
+      : rows_(std::move(l1), std::move(l2)),
+        threshold_(threshold),
+        right_clear_(static_cast<std::size_t>(rows_.ids())),
+        left_clear_(static_cast<std::size_t>(rows_.ids())) {}
 
   // The pairs the last search visited, in visiting order up to where it stopped.
   long last_visits() const { return last_visits_; }
@@ -173,8 +182,12 @@ class Aligner {
     // the right anchor (pairs (a + t, b)). The two streams are walked side by side in visiting
     // order, each passing over the rows that cannot be similar to its anchor. The next search
     // usually keeps one anchor too and meets the same pairs again: the memos keep their results.
-    int right = next_right(a, b);
-    int left = next_left(b, a + 1);
+    int right = next_right_known(a, b);
+    int left = next_left_known(b, a + 1);
+    // The streams' first rows, for what they learn: every row from there to where they stand
+    // is not similar to their anchor.
+    const int right_from = b;
+    const int left_from = a + 1;
     for (;;) {
       const long at_right = right < max2 ? visit_number(flg, true, right - b) : length + 1;
       const long at_left = left < max1 ? visit_number(flg, false, left - a) : length + 1;
@@ -184,12 +197,14 @@ class Aligner {
         if (row_memo_.get(right, [&] { return similar(a, right); })) {
           return decide(a, b, {a, right}, flag_out);
         }
-        right = next_right(a, right + 1);
+        right = next_right_known(a, right + 1);
+        learn(right_clear_[static_cast<std::size_t>(rows_.id(kLeft, a))], right_from, right);
       } else {
         if (col_memo_.get(left, [&] { return similar(left, b); })) {
           return decide(a, b, {left, b}, flag_out);
         }
-        left = next_left(b, left + 1);
+        left = next_left_known(b, left + 1);
+        learn(left_clear_[static_cast<std::size_t>(rows_.id(kRight, b))], left_from, left);
       }
     }
     last_visits_ = length;
@@ -203,6 +218,35 @@ class Aligner {
     if (candidate.right == b) return {a, -1, flg};
     if (a >= b) return {a, -1, flg};
     return {-1, b, flg};
+  }
+
+  // Rows of the other side known not to be similar to a text: [lo, hi).
+  struct Span {
+    int lo = 0;
+    int hi = 0;
+  };
+  // Adds to `span` that rows [from, to) are not similar to its text.
+  static void learn(Span& span, int from, int to) {
+    if (from <= span.hi && span.lo <= to) {
+      span = {std::min(span.lo, from), std::max(span.hi, to)};
+    } else {
+      span = {from, to};
+    }
+  }
+  // The next row at or after `from` that a stream with left anchor `left` (right anchor `right`)
+  // must compare: past the rows known not similar to the anchor's text, then as next_right()
+  // (next_left()) says. Rows repeating one text share what the searches learnt about it, so a
+  // search from a row repeating the anchor of the search before passes at once over the rows
+  // that search found not similar.
+  int next_right_known(int left, int from) {
+    const Span& known = right_clear_[static_cast<std::size_t>(rows_.id(kLeft, left))];
+    if (from >= known.lo && from < known.hi) from = known.hi;
+    return next_right(left, from);
+  }
+  int next_left_known(int right, int from) {
+    const Span& known = left_clear_[static_cast<std::size_t>(rows_.id(kRight, right))];
+    if (from >= known.lo && from < known.hi) from = known.hi;
+    return next_left(right, from);
   }
 
   // The rows a stream visits that may be similar to its anchor: every row until the searches
@@ -219,10 +263,11 @@ class Aligner {
     seedless_.emplace(rows_, threshold_);
   }
 
+  // Whether the texts of `left` and `right` are similar, each distinct pair of texts whose
+  // decision takes the ratio itself worked out once.
   bool similar(int left, int right) {
     count_ratio();
-    const RowIndex::Decoded x = rows_.decoded(kLeft, left);
-    const RowIndex::Decoded y = rows_.decoded(kRight, right);
+    const auto [x, y] = rows_.decoded_pair(left, right);
     const std::size_t m = x.length;
     const std::size_t n = y.length;
     // Same formula as the ratio, so a bound below the threshold means the ratio is too.
@@ -245,11 +290,25 @@ class Aligner {
     if (shared_characters(x.seeds, x.seed_count, y.seeds, y.seed_count, 1) == 0) {
       return bound(common_prefix(x.cps, m, y.cps, n)) >= threshold_;
     }
-    return bound(engine_.matches(x.cps, m, y.cps, n)) >= threshold_;
+    const std::uint64_t key =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(rows_.id(kLeft, left))) << 32 |
+        static_cast<std::uint32_t>(rows_.id(kRight, right));
+    if (const auto found = ratio_decisions_.find(key); found != ratio_decisions_.end()) {
+      return found->second;
+    }
+    const bool is = bound(engine_.matches(x.cps, m, y.cps, n)) >= threshold_;
+    if (ratio_decisions_.size() < kRatioDecisionsKept) ratio_decisions_.emplace(key, is);
+    return is;
   }
+
+  // Decisions kept by pair of texts, up to a number that bounds their memory.
+  static constexpr std::size_t kRatioDecisionsKept = std::size_t{1} << 20;
 
   RowIndex rows_;
   double threshold_;
+  std::vector<Span> right_clear_;  // per left text id: right rows not similar to it
+  std::vector<Span> left_clear_;   // per right text id: left rows not similar to it
+  std::unordered_map<std::uint64_t, bool> ratio_decisions_;
   RatioEngine engine_;
   Memo row_memo_;  // left anchor against right rows
   Memo col_memo_;  // right anchor against left rows
@@ -258,19 +317,20 @@ class Aligner {
   std::optional<SeedlessRows> seedless_;
 };
 
-}  // namespace
-
-std::vector<Step> align(const std::vector<std::string>& l1, const std::vector<std::string>& l2,
-                        double threshold, const AlignProgress& progress) {
-  return align_with_flags(l1, l2, threshold, progress, nullptr);
+template <class Texts>
+std::vector<std::string_view> views_of(const Texts& texts) {
+  std::vector<std::string_view> views;
+  views.reserve(texts.size());
+  for (const auto& t : texts) views.emplace_back(t);
+  return views;
 }
 
-std::vector<Step> align_with_flags(const std::vector<std::string>& l1,
-                                   const std::vector<std::string>& l2, double threshold,
-                                   const AlignProgress& progress, std::vector<int>* flags) {
-  Aligner aligner(l1, l2, threshold);
+std::vector<Step> align_views(std::vector<std::string_view> l1, std::vector<std::string_view> l2,
+                              double threshold, const AlignProgress& progress,
+                              std::vector<int>* flags) {
   const double rows1 = static_cast<double>(l1.size());
   const double rows2 = static_cast<double>(l2.size());
+  Aligner aligner(std::move(l1), std::move(l2), threshold);
   // The share of the work done is the share of the rows x candidates behind the searches: the
   // pairs of the rows still ahead are what the searches to come can visit.
   const double pairs = rows1 * rows2;
@@ -305,6 +365,24 @@ std::vector<Step> align_with_flags(const std::vector<std::string>& l1,
   }
   if (progress) progress(work, work);
   return steps;
+}
+
+}  // namespace
+
+std::vector<Step> align(const std::vector<std::string>& l1, const std::vector<std::string>& l2,
+                        double threshold, const AlignProgress& progress) {
+  return align_views(views_of(l1), views_of(l2), threshold, progress, nullptr);
+}
+
+std::vector<Step> align(const std::vector<xlsx::Text>& l1, const std::vector<xlsx::Text>& l2,
+                        double threshold, const AlignProgress& progress) {
+  return align_views(views_of(l1), views_of(l2), threshold, progress, nullptr);
+}
+
+std::vector<Step> align_with_flags(const std::vector<std::string>& l1,
+                                   const std::vector<std::string>& l2, double threshold,
+                                   const AlignProgress& progress, std::vector<int>* flags) {
+  return align_views(views_of(l1), views_of(l2), threshold, progress, flags);
 }
 
 }  // namespace matching

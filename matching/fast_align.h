@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "matching/step.h"
+#include "xlsx/model/text.h"
 
 namespace matching {
 
@@ -18,6 +19,8 @@ using AlignProgress = std::function<void(double done, double total)>;
 // The whole step sequence of the alignment loop, identical to calling alg() step by step from
 // (0, 0) with flag 0, but fast.
 std::vector<Step> align(const std::vector<std::string>& l1, const std::vector<std::string>& l2,
+                        double threshold, const AlignProgress& progress = {});
+std::vector<Step> align(const std::vector<xlsx::Text>& l1, const std::vector<xlsx::Text>& l2,
                         double threshold, const AlignProgress& progress = {});
 
 }  // namespace matching

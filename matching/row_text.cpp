@@ -1,5 +1,8 @@
 #include "matching/row_text.h"
 
+#include <algorithm>
+#include <variant>
+
 #include "matching/text_form.h"
 #include "matching/value_compare.h"
 
@@ -10,11 +13,9 @@ namespace {
 // a value, or what `append` writes for the cell. A template, so the plain run's loop stays as
 // tight as it was.
 template <class Wanted, class Append>
-std::string row_text(const xlsx::Worksheet& ws, int row, int cmax, std::size_t capacity,
-                     Wanted wanted, Append append) {
+void append_row_text(std::string& out, const xlsx::Worksheet& ws, int row, int cmax, Wanted wanted,
+                     Append append) {
   const xlsx::Row* r = ws.find_row(row);
-  std::string out;
-  out.reserve(capacity);
   std::size_t next = 0;  // next stored cell of the row, cells being ascending by column
   for (int col = 1; col <= cmax; ++col) {
     if (!wanted(col)) continue;
@@ -29,7 +30,31 @@ std::string row_text(const xlsx::Worksheet& ws, int row, int cmax, std::size_t c
       append(out, cell->value);
     }
   }
+}
+
+template <class Wanted, class Append>
+std::string row_text(const xlsx::Worksheet& ws, int row, int cmax, std::size_t capacity,
+                     Wanted wanted, Append append) {
+  std::string out;
+  out.reserve(capacity);
+  append_row_text(out, ws, row, cmax, wanted, append);
   return out;
+}
+
+// Whether gt() under `options` is the plain row text, which the options leave as it is.
+bool plain(const CompareOptions& options) {
+  return !options.normalises_text() && options.compares_every_column();
+}
+
+// The one column of 1..cmax whose cells make the row texts, or 0 when more than one does.
+int only_column(int cmax, const TargetColumns& columns, const CompareOptions& options) {
+  int only = 0;
+  for (int col = 1; col <= cmax; ++col) {
+    if (!columns.aligns_on(col) || !options.compares(col)) continue;
+    if (only != 0) return 0;
+    only = col;
+  }
+  return only;
 }
 
 }  // namespace
@@ -63,6 +88,33 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
           append_text_form(out, value);
         }
       });
+}
+
+std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
+                                  const TargetColumns& columns, const CompareOptions& options) {
+  std::vector<xlsx::Text> texts;
+  texts.reserve(static_cast<std::size_t>(std::max(rmax, 0)));
+  // Ignored columns take no part; normalised texts are texts of their own.
+  const int only = options.normalises_text() ? 0 : only_column(cmax, columns, options);
+  std::string buffer;  // keeps its capacity from row to row
+  for (int r = 1; r <= rmax; ++r) {
+    if (only != 0) {
+      if (const auto* text = std::get_if<xlsx::Text>(&ws.value(r, only))) {
+        texts.push_back(*text);
+        continue;
+      }
+    }
+    buffer.clear();
+    if (plain(options)) {
+      append_row_text(
+          buffer, ws, r, cmax, [&](int col) { return columns.aligns_on(col); },
+          [](std::string& out, const xlsx::CellValue& value) { append_text_form(out, value); });
+    } else {
+      buffer = gt(ws, r, cmax, columns, options, buffer.capacity());
+    }
+    texts.emplace_back(buffer);
+  }
+  return texts;
 }
 
 }  // namespace matching

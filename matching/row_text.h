@@ -1,9 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "matching/compare_options.h"
 #include "matching/target_columns.h"
+#include "xlsx/model/text.h"
 #include "xlsx/model/worksheet.h"
 
 namespace matching {
@@ -19,5 +21,12 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 // the options compare them (a row that differs only in case or spacing has the same row text).
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                const CompareOptions& options, std::size_t capacity = 0);
+
+// The row texts of rows 1..rmax (row r at r - 1) as gt() under `options` makes them. Where one
+// column alone makes the row texts (a sheet one column wide, one target column, or one column not
+// ignored) and no option changes its texts, the row text of a row whose cell holds a text is that
+// text itself, sharing the cell's storage: a sheet repeating one long text costs it once.
+std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
+                                  const TargetColumns& columns, const CompareOptions& options);
 
 }  // namespace matching

@@ -17,10 +17,11 @@ std::size_t idx(int row) { return static_cast<std::size_t>(row - 1); }
 
 // The default alignment of rows `rows1` and `rows2` (1-based, ascending) by their row texts,
 // with the steps' rows put back into sheet rows.
-std::vector<Step> align_rows(const std::vector<std::string>& l1, const std::vector<std::string>& l2,
-                             const std::vector<int>& rows1, const std::vector<int>& rows2,
-                             double threshold, const AlignProgress& progress) {
-  std::vector<std::string> t1, t2;
+template <class Texts>
+std::vector<Step> align_rows(const Texts& l1, const Texts& l2, const std::vector<int>& rows1,
+                             const std::vector<int>& rows2, double threshold,
+                             const AlignProgress& progress) {
+  Texts t1, t2;
   t1.reserve(rows1.size());
   t2.reserve(rows2.size());
   for (int r : rows1) t1.push_back(l1[idx(r)]);
@@ -41,8 +42,8 @@ std::vector<int> body_rows(std::size_t n, int header_rows) {
 }
 
 // The body rows matched by key; see align_table.
-std::vector<Step> align_by_key(const std::vector<std::string>& l1,
-                               const std::vector<std::string>& l2,
+template <class Texts>
+std::vector<Step> align_by_key(const Texts& l1, const Texts& l2,
                                const std::vector<std::string>& keys1,
                                const std::vector<std::string>& keys2, int header_rows,
                                double threshold) {
@@ -186,8 +187,8 @@ long mark_moved_pairs(std::vector<Step>& steps) {
   return moved;
 }
 
-std::vector<Step> align_table(const std::vector<std::string>& l1,
-                              const std::vector<std::string>& l2,
+template <class Texts>
+std::vector<Step> align_table(const Texts& l1, const Texts& l2,
                               const std::vector<std::string>& keys1,
                               const std::vector<std::string>& keys2, int header_rows,
                               double threshold, const AlignProgress& progress) {
@@ -214,5 +215,16 @@ std::vector<Step> align_table(const std::vector<std::string>& l1,
   steps.insert(steps.end(), body.begin(), body.end());
   return steps;
 }
+
+template std::vector<Step> align_table(const std::vector<std::string>&,
+                                       const std::vector<std::string>&,
+                                       const std::vector<std::string>&,
+                                       const std::vector<std::string>&, int, double,
+                                       const AlignProgress&);
+template std::vector<Step> align_table(const std::vector<xlsx::Text>&,
+                                       const std::vector<xlsx::Text>&,
+                                       const std::vector<std::string>&,
+                                       const std::vector<std::string>&, int, double,
+                                       const AlignProgress&);
 
 }  // namespace matching

@@ -29,9 +29,10 @@ std::string row_key(const xlsx::Worksheet& ws, int row, const std::vector<int>& 
 //   right row without a partner comes right after the step of the right row above it, or first.
 //   A pair whose right row is not on the longest run of pairs in order on both sides is marked
 //   moved.
-// `l1` and `l2` are the row texts (row r at r - 1).
-std::vector<Step> align_table(const std::vector<std::string>& l1,
-                              const std::vector<std::string>& l2,
+// `l1` and `l2` are the row texts (row r at r - 1), std::vector<std::string> or
+// std::vector<xlsx::Text>.
+template <class Texts>
+std::vector<Step> align_table(const Texts& l1, const Texts& l2,
                               const std::vector<std::string>& keys1,
                               const std::vector<std::string>& keys2, int header_rows,
                               double threshold, const AlignProgress& progress = {});

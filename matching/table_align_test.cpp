@@ -118,7 +118,8 @@ TEST(TableAlign, HeaderRowsThenTheDefaultAlignment) {
   const std::vector<std::string> l1{"h x", "a", "b", "c"};
   const std::vector<std::string> l2{"h y", "a", "c"};
   const auto steps = align_table(l1, l2, {}, {}, 1, 0.1);
-  const auto body = align({"a", "b", "c"}, {"a", "c"}, 0.1);
+  const auto body =
+      align(std::vector<std::string>{"a", "b", "c"}, std::vector<std::string>{"a", "c"}, 0.1);
   ASSERT_EQ(steps.size(), body.size() + 1);
   EXPECT_EQ(steps[0], (Step{P, 1, 1}));
   for (std::size_t k = 0; k < body.size(); ++k) {

@@ -123,11 +123,27 @@ void copy_block(const xlsx::Worksheet& sws, RowSink& sink, int row, int col, int
   }
 }
 
+// A cell holds at most 32 767 UTF-16 code units, which no more than 98 304 bytes of UTF-8 carry:
+// the writer cuts every text there, so bytes of a cell's text past this many are never written.
+constexpr std::size_t written_text_bytes = std::size_t{1} << 17;
+
+// Appends the text form of `v`, or as much of a long text as a cell can show.
+void append_shown_form(std::string& out, const xlsx::CellValue& v) {
+  if (const auto* text = std::get_if<xlsx::Text>(&v)) {
+    out.append(text->view().substr(0, written_text_bytes));
+  } else {
+    matching::append_text_form(out, v);
+  }
+}
+
+// The merged cell's text "left ⇒ right", as far as a cell can show it: rows that show a long
+// text make no copy of it longer than what is written.
 std::string merged_text(const xlsx::CellValue* left, const xlsx::CellValue* right) {
   std::string out;
-  if (left != nullptr && xlsx::has_value(*left)) matching::append_text_form(out, *left);
+  if (left != nullptr && xlsx::has_value(*left)) append_shown_form(out, *left);
   out += chgmk;
-  if (right != nullptr && xlsx::has_value(*right)) matching::append_text_form(out, *right);
+  if (right != nullptr && xlsx::has_value(*right)) append_shown_form(out, *right);
+  if (out.size() > written_text_bytes) out.resize(written_text_bytes);
   return out;
 }
 
@@ -283,19 +299,25 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 
 StepOutcome step_outcome(const matching::Step& step, std::string_view left,
                          std::string_view right) {
+  return step_outcome_sharing(step, step_has_left(step) ? xlsx::Text(left) : xlsx::Text(),
+                              step_has_right(step) ? xlsx::Text(right) : xlsx::Text());
+}
+
+StepOutcome step_outcome_sharing(const matching::Step& step, const xlsx::Text& left,
+                                 const xlsx::Text& right) {
   const bool has_left = step_has_left(step);
   const bool has_right = step_has_right(step);
   StepOutcome out;
   // The x flag: any difference of the joined texts, or a row present on one side only.
-  out.x = has_left != has_right || left != right;
+  out.x = has_left != has_right || left.view() != right.view();
   if (has_left && has_right) {
     // Equal texts have the ratio 1 exactly; most pairs are equal, and the ratio is costly.
     out.ratio =
         xlsx::Text(matching::two_decimal(out.x ? matching::similarity_ratio(left, right) : 1.0));
   }
-  if (has_left) out.left = xlsx::Text(left);
+  if (has_left) out.left = left;
   // An unchanged pair's two texts are one: the cells share it.
-  if (has_right) out.right = has_left && !out.x ? out.left : xlsx::Text(right);
+  if (has_right) out.right = has_left && !out.x ? out.left : right;
   return out;
 }
 

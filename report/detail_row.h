@@ -49,6 +49,9 @@ bool pair_differs(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 StepOutcome with_flag(StepOutcome outcome, bool x);
 // The same from the step's joined texts, known already (empty for a side without a row).
 StepOutcome step_outcome(const matching::Step& step, std::string_view left, std::string_view right);
+// The same from texts the outcome shares rather than copies.
+StepOutcome step_outcome_sharing(const matching::Step& step, const xlsx::Text& left,
+                                 const xlsx::Text& right);
 
 // The cells a detail row of `step` ends up with once its gutters are grey: the metadata cells A
 // and D to G, B and C for the sides present and H for a pair, the four gutters, and a block per

@@ -73,19 +73,30 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
       outcomes_(steps_.size()),
       memo_(std::make_unique<StyleMemo>(tws)),
       options_(std::move(options)) {
-  auto text_of = [](const std::vector<std::string>* texts, int row) -> std::string_view {
-    return row > 0 ? std::string_view((*texts)[static_cast<std::size_t>(row - 1)])
-                   : std::string_view();
+  auto text_of = [](const std::vector<xlsx::Text>* texts, int row) -> xlsx::Text {
+    return row > 0 ? (*texts)[static_cast<std::size_t>(row - 1)] : xlsx::Text();
+  };
+  // Two texts in the same storage are the same text.
+  auto shared = [](const xlsx::Text& a, const xlsx::Text& b) {
+    return a.storage() != nullptr && a.storage() == b.storage();
   };
   over_runs(steps_.size(), threads, [&](std::size_t first, std::size_t last) {
+    StepOutcome before;  // the outcome of the step before from its texts alone
     for (std::size_t k = first; k < last; ++k) {
       const matching::Step& step = steps_[k];
       if (known.left == nullptr || known.right == nullptr) {
         outcomes_[k] = step_outcome(ws1_, ws2_, step, g_, columns, options_);
         continue;
       }
-      outcomes_[k] = step_outcome(step, text_of(known.left, step.left_row),
-                                  text_of(known.right, step.right_row));
+      const xlsx::Text left = text_of(known.left, step.left_row);
+      const xlsx::Text right = text_of(known.right, step.right_row);
+      // Rows repeating the texts of the pair before (one long text shown by many rows) have its
+      // outcome: the ratio is worked out once.
+      const bool repeats = k > first && step.kind == matching::StepKind::pair &&
+                           steps_[k - 1].kind == matching::StepKind::pair &&
+                           shared(left, before.left) && shared(right, before.right);
+      if (!repeats) before = step_outcome_sharing(step, left, right);
+      outcomes_[k] = before;
       if (options_.loosens_equality() && step.kind == matching::StepKind::pair) {
         outcomes_[k] = with_flag(std::move(outcomes_[k]),
                                  pair_differs(ws1_, ws2_, step, g_.cmax, columns, options_));

@@ -22,8 +22,8 @@ namespace report {
 // thread writing row by row makes them, however the rows are made.
 // The joined texts of every row of the two sheets, where the caller has them already.
 struct KnownTexts {
-  const std::vector<std::string>* left = nullptr;  // row r at r - 1
-  const std::vector<std::string>* right = nullptr;
+  const std::vector<xlsx::Text>* left = nullptr;  // row r at r - 1
+  const std::vector<xlsx::Text>* right = nullptr;
 };
 
 class DetailRows final : public xlsx::RowStream {

@@ -28,20 +28,6 @@ constexpr double alignment_share = 0.4;
 // Below this many rows a sheet's row texts are not worth a thread of their own.
 constexpr std::size_t rows_per_thread_minimum = 2048;
 
-std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
-                                   const matching::TargetColumns& columns,
-                                   const matching::CompareOptions& options) {
-  std::vector<std::string> texts;
-  texts.reserve(static_cast<std::size_t>(rmax));
-  std::size_t last = 0;
-  for (int r = 1; r <= rmax; ++r) {
-    // Room for a row a little longer than the last one: neighbouring rows are alike.
-    texts.push_back(matching::gt(ws, r, cmax, columns, options, last + last / 8 + 16));
-    last = texts.back().size();
-  }
-  return texts;
-}
-
 }  // namespace
 
 void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
@@ -94,11 +80,11 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   // The two sheets' row texts are built at the same time when the sheets are long.
   const bool in_parallel =
       threads > 1 && std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
-  std::future<std::vector<std::string>> left_texts =
-      std::async(in_parallel ? std::launch::async : std::launch::deferred, row_texts,
+  std::future<std::vector<xlsx::Text>> left_texts =
+      std::async(in_parallel ? std::launch::async : std::launch::deferred, matching::row_texts,
                  std::cref(ws1), rmax1, cmax1, std::cref(columns), std::cref(options));
-  std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns, options);
-  std::vector<std::string> l1 = left_texts.get();
+  std::vector<xlsx::Text> l2 = matching::row_texts(ws2, rmax2, cmax2, columns, options);
+  std::vector<xlsx::Text> l1 = left_texts.get();
   double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back
   const matching::AlignProgress align_progress = [&](double done, double total) {
     if (hooks.alignment) hooks.alignment(done, total);
@@ -121,9 +107,9 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads,
                                            known, options);
   rows->hold(unified);
-  // The row texts are done with; their memory goes to the detail rows.
-  l1 = std::vector<std::string>();
-  l2 = std::vector<std::string>();
+  // The row texts are done with; the detail rows share those they use.
+  l1 = std::vector<xlsx::Text>();
+  l2 = std::vector<xlsx::Text>();
   PairSummary summary =
       summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells, options);
   summary.left = {std::string(fname), std::string(sname1)};

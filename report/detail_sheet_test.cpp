@@ -521,7 +521,7 @@ TEST_F(DetailSheetTest, RowTextsStandInForJoinedTextsOverTheSameColumns) {
     if (r != 4) put_row(ws2, r, {text("k" + std::to_string(r)), num(r == 2 ? 9 : r), text("w")});
   }
   ASSERT_TRUE(matching::set_target_columns(columns, "A,B/A,B"));
-  std::vector<std::string> l1, l2;
+  std::vector<xlsx::Text> l1, l2;  // the row texts, as the detail sheet keeps them
   for (int r = 1; r <= 6; ++r) l1.push_back(matching::gt(ws1, r, 3, columns));
   for (int r = 1; r <= 6; ++r) l2.push_back(matching::gt(ws2, r, 3, columns));
   const std::vector<matching::Step> steps = matching::align(l1, l2, 0.1);

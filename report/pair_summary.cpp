@@ -19,9 +19,10 @@ std::optional<double> number_of(const xlsx::Text* text) {
   return x;
 }
 
-std::optional<std::string> text_or_none(const xlsx::CellValue& v) {
+std::optional<xlsx::Text> text_or_none(const xlsx::CellValue& v) {
   if (!xlsx::has_value(v)) return std::nullopt;
-  return matching::text_form(v);
+  if (const auto* text = std::get_if<xlsx::Text>(&v)) return *text;
+  return xlsx::Text(matching::text_form(v));
 }
 
 }  // namespace

@@ -9,16 +9,19 @@
 #include "matching/step.h"
 #include "report/detail_layout.h"
 #include "report/detail_row.h"
+#include "xlsx/model/text.h"
 #include "xlsx/model/worksheet.h"
 
 namespace report {
 
 // One column of a flagged step whose values differ, with the values' text forms; a side without
 // a value (or without a row) has none.
+// The values' text forms; a cell's own text is shared with the cell, not copied, so listing the
+// cells of many rows that show one long text costs that text once.
 struct CellDifference {
   std::string column;  // column letters, "B" (the left sheet's when columns are matched)
-  std::optional<std::string> left;
-  std::optional<std::string> right;
+  std::optional<xlsx::Text> left;
+  std::optional<xlsx::Text> right;
   std::string right_column = {};  // the right sheet's letters when columns are matched; else empty
   friend bool operator==(const CellDifference&, const CellDifference&) = default;
 };

@@ -40,8 +40,8 @@ void check_key_columns(const matching::CompareOptions& options, std::string_view
 }
 
 std::vector<matching::Step> align_tables(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                                         const std::vector<std::string>& l1,
-                                         const std::vector<std::string>& l2, double threshold,
+                                         const std::vector<xlsx::Text>& l1,
+                                         const std::vector<xlsx::Text>& l2, double threshold,
                                          const matching::CompareOptions& options,
                                          const matching::AlignProgress& progress) {
   std::vector<std::string> keys1, keys2;

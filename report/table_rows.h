@@ -29,8 +29,8 @@ void check_key_columns(const matching::CompareOptions& options, std::string_view
 // The steps of two sheets as `options` shape them (header rows, keys), from their row texts `l1`
 // and `l2`. REQUIRES: options.shapes_alignment(), check_key_columns passed.
 std::vector<matching::Step> align_tables(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                                         const std::vector<std::string>& l1,
-                                         const std::vector<std::string>& l2, double threshold,
+                                         const std::vector<xlsx::Text>& l1,
+                                         const std::vector<xlsx::Text>& l2, double threshold,
                                          const matching::CompareOptions& options,
                                          const matching::AlignProgress& progress);
 

@@ -4,7 +4,8 @@ target_include_directories(e2e_support PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(e2e_support PUBLIC xlsx PkgConfig::LIBZIP GTest::gtest)
 
 foreach(name e2e_report_test e2e_command_line_test e2e_script_options_test e2e_clients_test
-             e2e_two_books_test e2e_keys_test e2e_compare_options_test e2e_columns_test)
+             e2e_two_books_test e2e_keys_test e2e_compare_options_test e2e_columns_test
+             e2e_repeated_text_test)
   velmora_test(${name} SOURCES ${name}.cpp LIBS e2e_support)
   # The program under test, by its build path; the tests run it as a user would.
   target_compile_definitions(${name} PRIVATE VELMORA_PROGRAM="$<TARGET_FILE:velmora>")
@@ -15,6 +16,7 @@ target_link_libraries(e2e_two_books_test PRIVATE test_clients)
 target_link_libraries(e2e_script_options_test PRIVATE nlohmann_json::nlohmann_json)
 target_link_libraries(e2e_keys_test PRIVATE nlohmann_json::nlohmann_json test_clients)
 target_link_libraries(e2e_report_test PRIVATE xlsx_test_support)
+target_link_libraries(e2e_repeated_text_test PRIVATE xlsx_test_support nlohmann_json::nlohmann_json)
 
 # The program with a fault put in (a failing allocation while the detail rows are made, a full
 # disk), for the command line's table of failures.

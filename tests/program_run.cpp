@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,8 +48,10 @@ ProgramResult run_program(const std::filesystem::path& program,
   }
   ProgramResult result;
   int wstatus = 0;
-  if (pid < 0 || waitpid(pid, &wstatus, 0) != pid) return result;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &wstatus, 0, &usage) != pid) return result;
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  result.peak_kib = usage.ru_maxrss;
   result.out = slurp(out_file);
   result.err = slurp(err_file);
   std::filesystem::remove(out_file);

@@ -8,9 +8,10 @@
 namespace e2e {
 
 struct ProgramResult {
-  int status = -1;  // exit status; -1 when the program did not exit normally
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int status = -1;    // exit status; -1 when the program did not exit normally
+  std::string out;    // standard output
+  std::string err;    // standard error
+  long peak_kib = 0;  // the program's peak resident memory, in KiB
 };
 
 // Runs `program` with `args` in the working directory `cwd`, with TMPDIR set to `tmpdir` so the
