@@ -68,19 +68,30 @@ class TempFile {
       throw SaveError(destination.string() + ": cannot save: the folder " + dir.string() +
                       " does not exist");
     }
+    // The file is made, renamed and removed through the folder's descriptor, so a folder moved
+    // during the save takes it along instead of leaving it behind under a name that is gone.
+    dir_ = dir;
+    folder_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
+      throw SaveError(destination.string() + ": cannot save: the folder " + dir.string() + ": " +
+                      std::strerror(errno));
+    }
     // Absolute, so the signal handler finds it whatever the working folder.
     fs::path base = fs::absolute(dir, ec);
     if (ec) base = dir;
     const std::string pattern =
-        (base / temporary_name_pattern(destination.filename().string(), name_max_of(dir))).string();
+        temporary_name_pattern(destination.filename().string(), name_max_of(dir));
     for (int attempt = 0; fd_ < 0; ++attempt) {
-      path_ = pattern;
-      fill_random(path_);
+      name_ = pattern;
+      fill_random(name_);
+      path_ = (base / name_).string();
       // Created as any new file is, so a new report gets the permissions the umask allows.
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                     0666);
       if (fd_ >= 0) break;
       const int err = errno;
       if (err == EEXIST && attempt < 100) continue;
+      name_.clear();
       path_.clear();
       throw SaveError(destination.string() + ": cannot save: " +
                       (err == EACCES || err == EPERM || err == EROFS
@@ -91,7 +102,8 @@ class TempFile {
   }
   ~TempFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+    if (folder_ >= 0) ::close(folder_);
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -114,9 +126,19 @@ class TempFile {
     if (rc != 0) {
       throw SaveError(destination.string() + ": cannot save: " + std::strerror(errno));
     }
-    if (std::rename(path_.c_str(), destination.c_str()) != 0) {
+    // The report goes where the user named it: a folder no longer at its path (moved or removed
+    // during the save) gets nothing, and the temporary file goes with the error.
+    struct stat at_path {
+    }, held{};
+    if (::stat(dir_.c_str(), &at_path) != 0 || ::fstat(folder_, &held) != 0 ||
+        at_path.st_dev != held.st_dev || at_path.st_ino != held.st_ino) {
+      throw SaveError(destination.string() + ": cannot save: the folder " + dir_.string() +
+                      " was moved or removed during the save");
+    }
+    if (::renameat(folder_, name_.c_str(), folder_, destination.filename().c_str()) != 0) {
       throw SaveError(destination.string() + ": cannot save: " + std::strerror(errno));
     }
+    name_.clear();
     path_.clear();
     guard_.reset();
     sync_folder(destination);
@@ -124,7 +146,10 @@ class TempFile {
 
  private:
   int fd_ = -1;
-  std::string path_;
+  fs::path dir_;
+  int folder_ = -1;   // the destination folder, held open from the start
+  std::string name_;  // the temporary file's name in it
+  std::string path_;  // and its absolute path, for the signal handler
   std::optional<UnfinishedSave> guard_;
 };
 

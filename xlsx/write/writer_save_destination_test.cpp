@@ -342,5 +342,32 @@ TEST_F(SaveDestination, SaveInterruptedAfterItsFolderMovedLeavesNoPartialFile) {
   ::unsetenv("VELMORA_INTERRUPTED_SAVE_DIR");
 }
 
+// A save whose folder is moved while it runs fails with its reason and leaves nothing behind,
+// in the folder's old place or its new one.
+TEST_F(SaveDestination, SaveWhoseFolderMovedFailsAndLeavesNoFile) {
+  const fs::path folder = dir_ / "out";
+  const fs::path moved = dir_ / "moved";
+  fs::create_directories(folder);
+  Workbook book;
+  Worksheet& ws = book.add_sheet("s");
+  for (int r = 1; r <= 20000; ++r) ws.set_value(r, 1, "row " + std::to_string(r));
+  bool renamed = false;
+  try {
+    write_workbook(book, folder / "out.xlsx", [&](double fraction) {
+      if (fraction > 0.3 && !renamed) {
+        renamed = true;
+        fs::rename(folder, moved);
+      }
+    });
+    ADD_FAILURE() << "the save succeeded";
+  } catch (const SaveError& e) {
+    EXPECT_NE(std::string(e.what()).find("was moved or removed during the save"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(renamed);
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(listing(moved), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace xlsx
