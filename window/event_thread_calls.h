@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -21,7 +22,8 @@ class EventThreadCalls : public QObject {
  public:
   // Lives on the thread of `parent`, and dies with it.
   explicit EventThreadCalls(QObject* parent);
-  // A thread still waiting for a call that never ran wakes with a failure.
+  // A thread still waiting for a call that never ran wakes with a failure; the object is gone
+  // only once every waiting thread has let go of it.
   ~EventThreadCalls() override;
 
   // Runs `call` on the event thread and waits until it has returned; directly when called there.
@@ -31,6 +33,8 @@ class EventThreadCalls : public QObject {
   // Queues `call` for the event thread and returns at once. A failure of it has nobody to go to
   // and is dropped; calls still queued when the object dies are dropped too.
   void post(std::function<void()> call);
+  // How many calls wait for the event thread.
+  std::size_t queued();
 
  protected:
   void customEvent(QEvent* event) override;
@@ -46,11 +50,13 @@ class EventThreadCalls : public QObject {
     Waiter* waiter = nullptr;  // none for a posted call
   };
 
-  void enqueue(Pending pending);
+  void enqueue(Pending pending) REQUIRES(mutex_);
 
   xlsx::Mutex mutex_;
-  std::condition_variable finished_;
+  std::condition_variable finished_;  // a waiter's call is done
+  std::condition_variable left_;      // a waiter has returned, with waiting_ lower
   std::deque<Pending> pending_ GUARDED_BY(mutex_);
+  int waiting_ GUARDED_BY(mutex_) = 0;  // threads inside run() that wait for their call
 };
 
 }  // namespace window
