@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -60,9 +61,9 @@ std::size_t EventThreadCalls::queued() {
 // which takes the call under the lock, finds the event and everything else of this thread's
 // complete, and the object cannot die between the two.
 void EventThreadCalls::enqueue(Pending pending) {
-  auto* wake = new QEvent(next_call);
+  auto wake = std::make_unique<QEvent>(next_call);
   pending_.push_back(std::move(pending));
-  QCoreApplication::postEvent(this, wake);
+  QCoreApplication::postEvent(this, wake.release());
 }
 
 void EventThreadCalls::customEvent(QEvent* event) {
