@@ -11,7 +11,6 @@
 namespace bench {
 namespace {
 
-constexpr int kColumns = 20;
 constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view kRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

@@ -5,13 +5,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config make
-  clang-format clang-16 libclang-rt-16-dev
+  clang-format clang-16 libclang-rt-16-dev llvm
   libzip-dev zlib1g-dev libexpat1-dev libdeflate-dev libisal-dev libmimalloc-dev
   libcli11-dev nlohmann-json3-dev
   qt6-base-dev libqt6test6 xvfb xauth fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev
   libreoffice-calc-nogui gnumeric
-  libxml2-utils unzip python3 bsdutils
+  libxml2-utils unzip python3 bsdutils libc6-dbg
   dpkg-dev file help2man man-db desktop-file-utils lintian
 )
 

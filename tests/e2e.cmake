@@ -24,6 +24,17 @@ add_executable(velmora_faulty faulty_program.cpp)
 target_include_directories(velmora_faulty PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(velmora_faulty PRIVATE app_cli xlsx_writer)
 target_link_options(velmora_faulty PRIVATE -Wl,--wrap=write)
+# ThreadSanitizer's static runtime brings operator new and delete in one object that is always
+# linked whole, so this program's own operator new would be defined twice. With the runtime as a
+# shared library the program's definition comes first, as it does over the C++ library's; the
+# runtime still sees every block, since the replacement allocates with malloc, which it intercepts.
+if(VELMORA_TSAN)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+                  OUTPUT_VARIABLE sanitizer_runtime_dir OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+  target_link_options(velmora_faulty PRIVATE -shared-libsan)
+  set_target_properties(velmora_faulty PROPERTIES BUILD_RPATH ${sanitizer_runtime_dir})
+endif()
 target_compile_definitions(e2e_command_line_test PRIVATE
                            VELMORA_FAULTY_PROGRAM="$<TARGET_FILE:velmora_faulty>")
 add_dependencies(e2e_command_line_test velmora_faulty)

@@ -26,6 +26,15 @@ inline QApplication& application() {
 
 inline bool on_event_thread() { return QThread::currentThread() == application().thread(); }
 
+// Shows the window as the program does, except that nothing of it is painted: these tests look
+// at controls, not pixels, and the toolkit paints large areas on a thread pool of its own, whose
+// hand-overs ThreadSanitizer cannot follow inside the uninstrumented libraries.
+inline void show_unpainted(QWidget& window) {
+  window.setAttribute(Qt::WA_DontShowOnScreen);  // no window on the screen that needs painting
+  window.setUpdatesEnabled(false);               // nor updates of the controls
+  window.show();
+}
+
 // Answers each dialog from a script and records what was asked, in order.
 class ScriptedDialogs : public Dialogs {
  public:

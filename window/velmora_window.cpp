@@ -7,10 +7,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +24,7 @@
 #include "report/constants.h"
 #include "window/control_help.h"
 #include "window/control_state.h"
+#include "window/event_thread_calls.h"
 #include "window/resource_path.h"
 #include "window/window_texts.h"
 
@@ -42,40 +41,16 @@ QString qt_text(std::string_view text) {
 // Paths go to the file system as the platform's file-name bytes, not as display text.
 std::string file_name_bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Runs `call` on the event thread of `context` and waits for it; the worker's only way to reach a
-// control or a dialog. On the event thread itself the call runs directly. A failure of the call is
-// caught there and thrown again on the waiting thread: an exception must not unwind through the
-// toolkit's event loop, which would leave the worker waiting for good.
+// Runs `call` on the event thread and waits for its result; the worker's only way to reach a
+// control or a dialog. A failure of the call comes back to the waiting thread (EventThreadCalls).
 template <class Call>
-auto on_event_thread(QObject* context, Call&& call) {
+auto on_event_thread(EventThreadCalls& calls, Call&& call) {
   using Result = std::invoke_result_t<Call&>;
-  if (QThread::currentThread() == context->thread()) return call();
-  std::exception_ptr failure;
   if constexpr (std::is_void_v<Result>) {
-    QMetaObject::invokeMethod(
-        context,
-        [&failure, &call] {
-          try {
-            call();
-          } catch (...) {
-            failure = std::current_exception();
-          }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure) std::rethrow_exception(failure);
+    calls.run([&call] { call(); });
   } else {
     Result result{};
-    QMetaObject::invokeMethod(
-        context,
-        [&result, &failure, &call] {
-          try {
-            result = call();
-          } catch (...) {
-            failure = std::current_exception();
-          }
-        },
-        Qt::BlockingQueuedConnection);
-    if (failure) std::rethrow_exception(failure);
+    calls.run([&result, &call] { result = call(); });
     return result;
   }
 }
@@ -160,7 +135,7 @@ QIcon velmora_icon() {
 }
 
 VelmoraWindow::VelmoraWindow(WindowServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+    : QWidget(parent), services_(std::move(services)), calls_(new EventThreadCalls(this)) {
   setWindowTitle(qt_text(report::toolname));
   setWindowIcon(velmora_icon());
 
@@ -354,7 +329,7 @@ void VelmoraWindow::compare_once() {
     std::optional<matching::CompareOptions> options;
     std::string options_problem;
   };
-  const Texts texts = on_event_thread(this, [this] {
+  const Texts texts = on_event_thread(*calls_, [this] {
     Texts t{file_name_bytes(entry1_->text()),
             dropdown_->currentText().toStdString(),
             dp1_->currentText().toStdString(),
@@ -391,21 +366,21 @@ void VelmoraWindow::compare_once() {
   }
 
   const QString suggested = qt_text(suggested_file_name(local_now(), texts.threshold));
-  const QString chosen = on_event_thread(this, [this, &suggested, &texts] {
+  const QString chosen = on_event_thread(*calls_, [this, &suggested, &texts] {
     return services_.dialogs->save_file(this, suggested, texts.folder);
   });
   if (chosen.isEmpty()) return;
 
   QProgressBar* bar = progress_;
-  const job::RunProgress progress = [bar, shown = -1](double fraction) mutable {
+  EventThreadCalls* calls = calls_;
+  const job::RunProgress progress = [bar, calls, shown = -1](double fraction) mutable {
     // Clamped before the conversion: NaN or a value out of range never reaches the bar.
     const double share = fraction >= 0 ? std::min(fraction, 1.0) : 0.0;
     const int step = static_cast<int>(share * progress_steps);
     if (step == shown) return;
     shown = step;
-    // Queued, not blocking: the run never waits for the screen. Dropped if the bar is gone.
-    QMetaObject::invokeMethod(
-        bar, [bar, step] { bar->setValue(step); }, Qt::QueuedConnection);
+    // Queued, not blocking: the run never waits for the screen.
+    calls->post([bar, step] { bar->setValue(step); });
   };
   job::RunRequest request;
   request.sname = file_name_bytes(chosen);
@@ -427,7 +402,7 @@ void VelmoraWindow::compare_once() {
 }
 
 void VelmoraWindow::restore_controls() {
-  on_event_thread(this, [this] {
+  on_event_thread(*calls_, [this] {
     set_state(*entry2_, is_all_columns(*dropdown_) ? ControlState::normal : ControlState::disabled);
     set_state(*dp1_, ControlState::normal);
     set_state(*dp2_, ControlState::normal);
@@ -442,20 +417,20 @@ void VelmoraWindow::restore_controls() {
 }
 
 void VelmoraWindow::show_message(const std::string& text) {
-  on_event_thread(this, [this, &text] {
+  on_event_thread(*calls_, [this, &text] {
     services_.dialogs->show_message(this, qt_text(report::toolname), qt_text(text));
   });
 }
 
 void VelmoraWindow::show_warning(const std::string& text, const std::string& reason) {
-  on_event_thread(this, [this, &text, &reason] {
+  on_event_thread(*calls_, [this, &text, &reason] {
     services_.dialogs->show_warning(this, qt_text(report::toolname), qt_text(text),
                                     qt_text(reason));
   });
 }
 
 void VelmoraWindow::show_saved(const std::string& text, const job::RunResult& result) {
-  on_event_thread(this, [this, &text, &result] {
+  on_event_thread(*calls_, [this, &text, &result] {
     const Dialogs::ResultChoice choice = services_.dialogs->show_result(
         this, qt_text(report::toolname), qt_text(text), qt_text(flagged_rows_text(result.pairs)));
     if (choice == Dialogs::ResultChoice::close || !services_.open_on_desktop) return;

@@ -23,6 +23,8 @@ class QPushButton;
 
 namespace window {
 
+class EventThreadCalls;
+
 // What the window takes from the rest of the program. The program uses standard_services();
 // tests replace any part.
 struct WindowServices {
@@ -64,8 +66,8 @@ QIcon velmora_icon();
 //
 // Threads: every member function runs on the event thread, except the worker that Submit starts.
 // The worker reads and changes controls, opens dialogs and message boxes only through blocking
-// calls carried out on the event thread, and reports progress through queued calls. At most one
-// worker runs at a time (the busy flag thread_running_).
+// calls carried out on the event thread, and reports progress through queued calls, both handed
+// over by calls_. At most one worker runs at a time (the busy flag thread_running_).
 class VelmoraWindow : public QWidget {
  public:
   explicit VelmoraWindow(WindowServices services, QWidget* parent = nullptr);
@@ -133,6 +135,8 @@ class VelmoraWindow : public QWidget {
   void apply_right_book_rules();
 
   WindowServices services_;
+  // The worker's calls to the event thread; a child of the window.
+  EventThreadCalls* calls_;
   // Set by Submit, cleared by the worker as its last step.
   std::atomic<bool> thread_running_{false};
   QLineEdit* entry1_;

@@ -63,7 +63,7 @@ class WindowRun : public ::testing::Test {
 
   void SetUp() override {
     root_ = std::make_unique<VelmoraWindow>(standard_services(dialogs_));
-    root_->show();
+    show_unpainted(*root_);
   }
   void TearDown() override { EXPECT_TRUE(wait_until_idle(*root_)); }
 

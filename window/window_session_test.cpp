@@ -73,7 +73,7 @@ class WindowSession : public ::testing::Test {
       if (abandon_run_) abandon_run_();
     };
     root_ = std::make_unique<VelmoraWindow>(std::move(services));
-    root_->show();
+    show_unpainted(*root_);
   }
 
   void TearDown() override {
