@@ -5,16 +5,13 @@
 // Goals: two_books_ratio <= 1.0 and all_sheets_ratio <= 1.2, each time over the reference's.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/process_run.h"
 #include "xlsx/model/workbook.h"
 #include "xlsx/write/writer.h"
 
@@ -75,27 +72,11 @@ const Inputs& inputs() {
 }
 
 // Seconds of one whole run of the program.
-double run(std::vector<std::string> args) {
-  args.insert(args.begin(), VELMORA_PROGRAM);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execv(VELMORA_PROGRAM, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double run(const std::vector<std::string>& args) {
+  return bench::run_seconds(VELMORA_PROGRAM, args);
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::median;
 
 void BM_TwoBooksAgainstOne(benchmark::State& state) {
   const Inputs& in = inputs();
