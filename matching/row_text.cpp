@@ -43,6 +43,13 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                const CompareOptions& options, std::size_t capacity) {
+  bool as_is = true;
+  return gt(ws, row, cmax, columns, options, capacity, as_is);
+}
+
+std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
+               const CompareOptions& options, std::size_t capacity, bool& as_is) {
+  as_is = true;
   if (options.compares_every_column() && !options.normalises_text()) {
     return gt(ws, row, cmax, columns, capacity);
   }
@@ -58,7 +65,9 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
       [&](int col) { return columns.aligns_on(col) && options.compares(col); },
       [&](std::string& out, const xlsx::CellValue& value) {
         if (const auto* text = std::get_if<xlsx::Text>(&value)) {
+          const std::size_t start = out.size();
           append_normalised(out, text->view(), options);
+          if (as_is && std::string_view(out).substr(start) != text->view()) as_is = false;
         } else {
           append_text_form(out, value);
         }

@@ -19,5 +19,9 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 // the options compare them (a row that differs only in case or spacing has the same row text).
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                const CompareOptions& options, std::size_t capacity = 0);
+// The same, telling in `as_is` whether the options left every text of the row as it is: the row
+// text is then the text of the same cells without the options.
+std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
+               const CompareOptions& options, std::size_t capacity, bool& as_is);
 
 }  // namespace matching

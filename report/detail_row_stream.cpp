@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "report/detail_frame.h"
+#include "report/row_prefetch.h"
 
 namespace report {
 namespace {
@@ -72,15 +73,41 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
       g_(g),
       outcomes_(steps_.size()),
       memo_(std::make_unique<StyleMemo>(tws)),
-      options_(std::move(options)) {
+      options_(std::move(options)),
+      scattered_(any_moved(steps_)) {
+  auto as_is = [](const std::vector<bool>* rows, int row) {
+    return rows == nullptr || row <= 0 || (*rows)[static_cast<std::size_t>(row - 1)];
+  };
   auto text_of = [](const std::vector<std::string>* texts, int row) -> std::string_view {
     return row > 0 ? std::string_view((*texts)[static_cast<std::size_t>(row - 1)])
                    : std::string_view();
   };
+  // The known right texts of the steps ahead, fetched before they are read out of order: the
+  // text's entry first, its characters once the entry is in the cache.
+  auto fetch_known = [&](std::size_t k, bool characters) {
+    if (k >= steps_.size() || steps_[k].right_row <= 0) return;
+    const std::string& text = (*known.right)[static_cast<std::size_t>(steps_[k].right_row - 1)];
+    __builtin_prefetch(characters ? static_cast<const void*>(text.data()) : &text);
+  };
+  const RowPrefetch ahead(ws2_, steps_, &matching::Step::right_row);
+  const bool fetch_rows = scattered_ && (known.left == nullptr || known.right == nullptr);
+  const bool fetch_texts = scattered_ && !fetch_rows;
+  constexpr std::size_t text_distance = 8;
   over_runs(steps_.size(), threads, [&](std::size_t first, std::size_t last) {
+    if (fetch_rows) ahead.start(first);
+    for (std::size_t j = first; fetch_texts && j < first + 2 * text_distance; ++j) {
+      fetch_known(j, false);
+      if (j < first + text_distance) fetch_known(j, true);
+    }
     for (std::size_t k = first; k < last; ++k) {
+      if (fetch_rows) ahead.before(k);
+      if (fetch_texts) {
+        fetch_known(k + 2 * text_distance, false);
+        fetch_known(k + text_distance, true);
+      }
       const matching::Step& step = steps_[k];
-      if (known.left == nullptr || known.right == nullptr) {
+      if (known.left == nullptr || known.right == nullptr ||
+          !as_is(known.left_as_is, step.left_row) || !as_is(known.right_as_is, step.right_row)) {
         outcomes_[k] = step_outcome(ws1_, ws2_, step, g_, columns, options_);
         continue;
       }
@@ -95,7 +122,7 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_, options_);
   // A moved row's right gutter: met here, after every other style, so that the style ids of a
   // report without moved rows stay as they were.
-  if (std::any_of(steps_.begin(), steps_.end(), [](const auto& s) { return s.moved; })) {
+  if (scattered_) {
     memo_->marked_moved(memo_->filled_grey(0));
   }
 }
@@ -108,7 +135,10 @@ std::uint64_t DetailRows::cells() const {
 
 void DetailRows::make(std::size_t first, std::size_t last, std::vector<xlsx::Row>& out) const {
   out.reserve(out.size() + (last - first));
+  const RowPrefetch ahead(ws2_, steps_, &matching::Step::right_row);
+  if (scattered_) ahead.start(first);
   for (std::size_t k = first; k < last; ++k) {
+    if (scattered_) ahead.before(k);
     xlsx::Row row =
         detail_row(ws1_, ws2_, steps_[k], outcomes_[k], g_, row_of(k), *memo_, options_);
     frame_gutters(row, g_, *memo_);
@@ -132,9 +162,8 @@ void DetailRows::store(xlsx::Worksheet& tws, int threads,
   for (xlsx::Row& row : built) tws.add_row(std::move(row));
 }
 
-bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2,
-                                const matching::CompareOptions& options) {
-  if (cmax1 != cmax2 || options.normalises_text()) return false;
+bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2) {
+  if (cmax1 != cmax2) return false;
   for (int c = 1; c <= cmax1; ++c) {
     if (columns.aligns_on(c) != columns.flags_on(c)) return false;
   }
