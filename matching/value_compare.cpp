@@ -107,9 +107,10 @@ bool same_value(const xlsx::CellValue& a, const xlsx::CellValue& b, const Compar
   if (!xlsx::has_value(a) || !xlsx::has_value(b)) return xlsx::has_value(a) == xlsx::has_value(b);
   if (is_text(a) || is_text(b)) {
     if (!is_text(a) || !is_text(b)) return false;
+    // Texts equal as they are, first by their shared block (the cells of one shared string).
+    if (std::get<xlsx::Text>(a) == std::get<xlsx::Text>(b)) return true;
     const std::string_view x = std::get<xlsx::Text>(a).view();
     const std::string_view y = std::get<xlsx::Text>(b).view();
-    if (x == y) return true;
     if (!options.normalises_text()) return false;
     thread_local std::string nx, ny;
     nx.clear();

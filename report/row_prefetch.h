@@ -49,7 +49,9 @@ class RowPrefetch {
   }
 
  private:
-  [[gnu::always_inline]] int row(std::size_t k) const { return k < steps_.size() ? steps_[k].*row_of_ : 0; }
+  [[gnu::always_inline]] int row(std::size_t k) const {
+    return k < steps_.size() ? steps_[k].*row_of_ : 0;
+  }
   [[gnu::always_inline]] const xlsx::Row* stored_row(std::size_t k) const {
     const int r = row(k);
     const std::vector<xlsx::Row>& rows = ws_.rows();
