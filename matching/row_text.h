@@ -20,8 +20,10 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                const CompareOptions& options, std::size_t capacity = 0);
 // The same, telling in `as_is` whether the options left every text of the row as it is: the row
-// text is then the text of the same cells without the options.
+// text is then the text of the same cells without the options. Where they did not, `as_shown`
+// gets that text (it is left empty otherwise).
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
-               const CompareOptions& options, std::size_t capacity, bool& as_is);
+               const CompareOptions& options, std::size_t capacity, bool& as_is,
+               std::string& as_shown);
 
 }  // namespace matching

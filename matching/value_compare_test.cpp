@@ -110,6 +110,21 @@ TEST(RowTextUnderOptions, NormalisedTextsAndIgnoredColumns) {
   o.ignored_columns = {3};
   EXPECT_EQ(gt(ws, 1, 3, all, o), "tokyo1.5");
   EXPECT_EQ(gt(ws, 1, 3, all, CompareOptions{}), gt(ws, 1, 3, all));
+
+  // The text as shown, made beside the normalised one: blank cells before, between and after.
+  ws.set_value(2, 2, std::string("A  b"));
+  ws.set_value(2, 4, std::int64_t{7});
+  ws.set_value(2, 5, std::string("c"));
+  bool as_is = true;
+  std::string shown;
+  EXPECT_EQ(gt(ws, 2, 6, all, texts(true, true), 0, as_is, shown), " a b 7c ");
+  EXPECT_FALSE(as_is);
+  EXPECT_EQ(shown, " A  b 7c ");
+  EXPECT_EQ(shown, gt(ws, 2, 6, all));
+  ws.set_value(2, 2, std::string("a b"));
+  EXPECT_EQ(gt(ws, 2, 6, all, texts(true, true), 0, as_is, shown), " a b 7c ");
+  EXPECT_TRUE(as_is);
+  EXPECT_EQ(shown, "");
 }
 
 }  // namespace

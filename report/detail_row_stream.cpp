@@ -78,9 +78,15 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   auto as_is = [](const std::vector<bool>* rows, int row) {
     return rows == nullptr || row <= 0 || (*rows)[static_cast<std::size_t>(row - 1)];
   };
-  auto text_of = [](const std::vector<std::string>* texts, int row) -> std::string_view {
-    return row > 0 ? std::string_view((*texts)[static_cast<std::size_t>(row - 1)])
-                   : std::string_view();
+  // Whether a side's joined text is known: no row, or the row text is it, or the text as shown
+  // was kept beside it.
+  auto known_side = [&](const std::vector<bool>* rows, const std::vector<std::string>* shown,
+                        int row) { return as_is(rows, row) || shown != nullptr; };
+  auto text_of = [&](const std::vector<std::string>* texts, const std::vector<bool>* rows,
+                     const std::vector<std::string>* shown, int row) -> std::string_view {
+    if (row <= 0) return {};
+    const std::vector<std::string>& from = as_is(rows, row) ? *texts : *shown;
+    return from[static_cast<std::size_t>(row - 1)];
   };
   // The known right texts of the steps ahead, fetched before they are read out of order: the
   // text's entry first, its characters once the entry is in the cache.
@@ -107,12 +113,14 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
       }
       const matching::Step& step = steps_[k];
       if (known.left == nullptr || known.right == nullptr ||
-          !as_is(known.left_as_is, step.left_row) || !as_is(known.right_as_is, step.right_row)) {
+          !known_side(known.left_as_is, known.left_shown, step.left_row) ||
+          !known_side(known.right_as_is, known.right_shown, step.right_row)) {
         outcomes_[k] = step_outcome(ws1_, ws2_, step, g_, columns, options_);
         continue;
       }
-      outcomes_[k] = step_outcome(step, text_of(known.left, step.left_row),
-                                  text_of(known.right, step.right_row));
+      outcomes_[k] =
+          step_outcome(step, text_of(known.left, known.left_as_is, known.left_shown, step.left_row),
+                       text_of(known.right, known.right_as_is, known.right_shown, step.right_row));
       if (options_.loosens_equality() && step.kind == matching::StepKind::pair) {
         outcomes_[k] = with_flag(std::move(outcomes_[k]),
                                  pair_differs(ws1_, ws2_, step, g_.cmax, columns, options_));

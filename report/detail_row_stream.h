@@ -22,13 +22,15 @@ namespace report {
 // thread writing row by row makes them, however the rows are made.
 // The joined texts of every row of the two sheets, where the caller has them already: the row
 // texts, where those are the joined texts too. Where the row texts are normalised, `left_as_is`
-// and `right_as_is` say which rows' texts the normalising left as they are; the joined texts of
-// the other rows are made again.
+// and `right_as_is` say which rows' texts the normalising left as they are; the other rows'
+// joined texts are in `left_shown` and `right_shown`, or are made again where those are null.
 struct KnownTexts {
   const std::vector<std::string>* left = nullptr;  // row r at r - 1
   const std::vector<std::string>* right = nullptr;
   const std::vector<bool>* left_as_is = nullptr;  // row r at r - 1; null: every row
   const std::vector<bool>* right_as_is = nullptr;
+  const std::vector<std::string>* left_shown = nullptr;  // row r at r - 1, where not as is
+  const std::vector<std::string>* right_shown = nullptr;
 };
 
 class DetailRows final : public xlsx::RowStream {

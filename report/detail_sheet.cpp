@@ -28,24 +28,40 @@ constexpr double alignment_share = 0.4;
 // Below this many rows a sheet's row texts are not worth a thread of their own.
 constexpr std::size_t rows_per_thread_minimum = 2048;
 
-// The row texts of rows 1..rmax; in `as_is` (row r at r - 1) whether the options left the texts
-// of the row as they are.
-std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
-                                   const matching::TargetColumns& columns,
-                                   const matching::CompareOptions& options,
-                                   std::vector<bool>& as_is) {
+// The row texts of rows 1..rmax, and where the options normalise texts, for each row (r at
+// r - 1) whether they left its texts as they are (`as_is`) and, where they did not, the text of
+// the same cells as they are (`shown`).
+struct RowTexts {
   std::vector<std::string> texts;
-  texts.reserve(static_cast<std::size_t>(rmax));
-  as_is.assign(static_cast<std::size_t>(rmax), true);
+  std::vector<bool> as_is;
+  std::vector<std::string> shown;
+};
+
+RowTexts row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
+                   const matching::TargetColumns& columns,
+                   const matching::CompareOptions& options) {
+  RowTexts out;
+  out.texts.reserve(static_cast<std::size_t>(rmax));
+  const bool normalised = options.normalises_text();
+  if (normalised) {
+    out.as_is.assign(static_cast<std::size_t>(rmax), true);
+    out.shown.resize(static_cast<std::size_t>(rmax));
+  }
   std::size_t last = 0;
   for (int r = 1; r <= rmax; ++r) {
     // Room for a row a little longer than the last one: neighbouring rows are alike.
-    bool same = true;
-    texts.push_back(matching::gt(ws, r, cmax, columns, options, last + last / 8 + 16, same));
-    if (!same) as_is[static_cast<std::size_t>(r - 1)] = false;
-    last = texts.back().size();
+    const std::size_t capacity = last + last / 8 + 16;
+    if (normalised) {
+      bool same = true;
+      out.texts.push_back(matching::gt(ws, r, cmax, columns, options, capacity, same,
+                                       out.shown[static_cast<std::size_t>(r - 1)]));
+      if (!same) out.as_is[static_cast<std::size_t>(r - 1)] = false;
+    } else {
+      out.texts.push_back(matching::gt(ws, r, cmax, columns, options, capacity));
+    }
+    last = out.texts.back().size();
   }
-  return texts;
+  return out;
 }
 
 }  // namespace
@@ -100,12 +116,13 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   // The two sheets' row texts are built at the same time when the sheets are long.
   const bool in_parallel =
       threads > 1 && std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
-  std::vector<bool> as_is1, as_is2;
-  std::future<std::vector<std::string>> left_texts = std::async(
-      in_parallel ? std::launch::async : std::launch::deferred, row_texts, std::cref(ws1), rmax1,
-      cmax1, std::cref(columns), std::cref(options), std::ref(as_is1));
-  std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns, options, as_is2);
-  std::vector<std::string> l1 = left_texts.get();
+  std::future<RowTexts> left_texts =
+      std::async(in_parallel ? std::launch::async : std::launch::deferred, row_texts,
+                 std::cref(ws1), rmax1, cmax1, std::cref(columns), std::cref(options));
+  RowTexts texts2 = row_texts(ws2, rmax2, cmax2, columns, options);
+  RowTexts texts1 = left_texts.get();
+  std::vector<std::string>& l1 = texts1.texts;
+  std::vector<std::string>& l2 = texts2.texts;
   double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back
   const matching::AlignProgress align_progress = [&](double done, double total) {
     if (hooks.alignment) hooks.alignment(done, total);
@@ -123,23 +140,23 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
 
   const int r = first_detail_row + static_cast<int>(steps.size());
   // Mostly the row texts are the joined texts too, and need not be made again; where the options
-  // normalise texts, those of the rows whose texts they left as they are.
+  // normalise texts, the rows whose texts they changed have theirs as shown beside them.
   KnownTexts known;
   if (row_texts_are_joined_texts(columns, cmax1, cmax2)) {
     known = {&l1, &l2};
     if (options.normalises_text()) {
-      known.left_as_is = &as_is1;
-      known.right_as_is = &as_is2;
+      known.left_as_is = &texts1.as_is;
+      known.right_as_is = &texts2.as_is;
+      known.left_shown = &texts1.shown;
+      known.right_shown = &texts2.shown;
     }
   }
   auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads,
                                            known, options);
   rows->hold(unified);
   // The row texts are done with; their memory goes to the detail rows.
-  l1 = std::vector<std::string>();
-  l2 = std::vector<std::string>();
-  as_is1 = std::vector<bool>();
-  as_is2 = std::vector<bool>();
+  texts1 = RowTexts();
+  texts2 = RowTexts();
   PairSummary summary =
       summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells, options);
   summary.left = {std::string(fname), std::string(sname1)};
