@@ -5,16 +5,13 @@
 // --formulas.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/process_run.h"
 #include "xlsx/model/workbook.h"
 #include "xlsx/write/writer.h"
 
@@ -65,29 +62,9 @@ const fs::path& input_workbook() {
 // Seconds of one run of the program with `options`; negative when it failed.
 double run_seconds(const std::vector<std::string>& options) {
   const fs::path output = fs::temp_directory_path() / "velmora_options_bench_report.xlsx";
-  std::vector<std::string> args = {VELMORA_PROGRAM, input_workbook().string(), "L", "R", "-o",
-                                   output.string()};
+  std::vector<std::string> args = {input_workbook().string(), "L", "R", "-o", output.string()};
   args.insert(args.end(), options.begin(), options.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execv(VELMORA_PROGRAM, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return seconds;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return bench::run_seconds(VELMORA_PROGRAM, args);
 }
 
 const std::vector<std::vector<std::string>> option_sets = {
@@ -114,9 +91,9 @@ void BM_OptionAgainstPlainRun(benchmark::State& state) {
     ratio.push_back(with.back() / plain.back());
     state.SetIterationTime(with.back());
   }
-  state.counters["plain_s"] = median(plain);
-  state.counters["option_s"] = median(with);
-  state.counters["x_plain"] = median(ratio);
+  state.counters["plain_s"] = bench::median(plain);
+  state.counters["option_s"] = bench::median(with);
+  state.counters["x_plain"] = bench::median(ratio);
 }
 BENCHMARK(BM_OptionAgainstPlainRun)
     ->DenseRange(0, 6)

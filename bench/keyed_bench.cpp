@@ -3,6 +3,10 @@
 // rows in the same order, as the default comparison sees them; BM_Keyed compares the left sheet
 // with the right one re-sorted at random, paired by the id column. Both build the detail sheet
 // up to the rows the save makes (row texts, alignment, every step's outcome, the summary).
+// BM_ProcessKeyedAgainstPlainRun times the whole program on the same tables of 100 000 rows
+// written to a workbook (reading, the comparison and the save, whose detail rows read the
+// re-sorted right sheet out of order too): a keyed run on the re-sorted sheet against a plain
+// run on the sheet in the left order, taken in turn.
 //
 //   keyed_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -13,16 +17,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/process_run.h"
 #include "matching/compare_options.h"
 #include "report/constants.h"
 #include "report/detail_sheet.h"
 #include "xlsx/model/workbook.h"
+#include "xlsx/write/writer.h"
 
 namespace {
 
@@ -42,10 +49,12 @@ struct Tables {
   xlsx::Workbook wb;
   xlsx::Worksheet* left = nullptr;
   xlsx::Worksheet* right = nullptr;
+  xlsx::Worksheet* resorted_right = nullptr;  // only in the workbook of the whole runs
 };
 
-// The left table and the right one, its rows in the left order or re-sorted.
-std::unique_ptr<Tables> make_tables(int rows, bool resorted) {
+// The left table and the right one, its rows in the left order or re-sorted; with `both`, the
+// right sheet "R" in the left order and "S" re-sorted.
+std::unique_ptr<Tables> make_tables(int rows, bool resorted, bool both = false) {
   auto t = std::make_unique<Tables>();
   t->left = &t->wb.add_sheet("L");
   t->right = &t->wb.add_sheet("R");
@@ -62,9 +71,18 @@ std::unique_ptr<Tables> make_tables(int rows, bool resorted) {
     if (what != 1) fill_row(*t->left, ++r1, key, false);    // 1: added on the right
     if (what != 2) right_rows.push_back({key, what == 0});  // 2: deleted on the right
   }
-  if (resorted) std::shuffle(right_rows.begin(), right_rows.end(), rng);
-  int r2 = 0;
-  for (const RightRow& row : right_rows) fill_row(*t->right, ++r2, row.key, row.changed);
+  auto fill_right = [&](xlsx::Worksheet& ws) {
+    int r2 = 0;
+    for (const RightRow& row : right_rows) fill_row(ws, ++r2, row.key, row.changed);
+  };
+  if (both) fill_right(*t->right);
+  if (resorted || both) std::shuffle(right_rows.begin(), right_rows.end(), rng);
+  if (both) {
+    t->resorted_right = &t->wb.add_sheet("S");
+    fill_right(*t->resorted_right);
+  } else {
+    fill_right(*t->right);
+  }
   return t;
 }
 
@@ -118,5 +136,57 @@ BENCHMARK(BM_KeyedUnsorted)
     ->Iterations(3);
 BENCHMARK(BM_Keyed)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Keyed)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The whole program, reading and saving included: the saved detail rows read the right sheet's
+// rows in the steps' order as well, which the in-process figures above leave out.
+const std::filesystem::path& process_workbook() {
+  static const std::filesystem::path path = [] {
+    const std::filesystem::path p =
+        std::filesystem::temp_directory_path() / "velmora_keyed_bench.xlsx";
+    xlsx::write_workbook(make_tables(100000, false, true)->wb, p);
+    return p;
+  }();
+  return path;
+}
+
+std::vector<std::string> arguments(const std::string& right, bool keyed) {
+  const std::filesystem::path output =
+      std::filesystem::temp_directory_path() / "velmora_keyed_bench_report.xlsx";
+  std::vector<std::string> args = {process_workbook().string(), "L", right, "-o", output.string()};
+  if (keyed) args.insert(args.end(), {"-k", "A"});
+  return args;
+}
+
+// A keyed run on the right sheet "S" (re-sorted) or "R" (unsorted) against a plain run on "R",
+// taken in turn so that both meet the same load. Counters: the medians of both and the median of
+// their ratios (goal: at most 1.0x for the re-sorted sheet).
+void against_plain_run(benchmark::State& state, const std::string& right) {
+  process_workbook();
+  std::vector<double> plain, keyed, ratio;
+  for (auto _ : state) {
+    plain.push_back(bench::run_seconds(VELMORA_PROGRAM, arguments("R", false)));
+    keyed.push_back(bench::run_seconds(VELMORA_PROGRAM, arguments(right, true)));
+    if (plain.back() < 0 || keyed.back() < 0) state.SkipWithError("velmora failed");
+    ratio.push_back(keyed.back() / plain.back());
+    state.SetIterationTime(keyed.back());
+  }
+  state.counters["plain_s"] = bench::median(plain);
+  state.counters["keyed_s"] = bench::median(keyed);
+  state.counters["x_plain"] = bench::median(ratio);
+}
+
+void BM_ProcessKeyedAgainstPlainRun(benchmark::State& state) { against_plain_run(state, "S"); }
+void BM_ProcessKeyedUnsortedAgainstPlainRun(benchmark::State& state) {
+  against_plain_run(state, "R");
+}
+
+BENCHMARK(BM_ProcessKeyedAgainstPlainRun)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK(BM_ProcessKeyedUnsortedAgainstPlainRun)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace

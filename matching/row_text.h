@@ -21,6 +21,12 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 // the options compare them (a row that differs only in case or spacing has the same row text).
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                const CompareOptions& options, std::size_t capacity = 0);
+// The same, telling in `as_is` whether the options left every text of the row as it is: the row
+// text is then the text of the same cells without the options. Where they did not, `as_shown`
+// gets that text (it is left empty otherwise).
+std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
+               const CompareOptions& options, std::size_t capacity, bool& as_is,
+               std::string& as_shown);
 
 // The row texts of rows 1..rmax (row r at r - 1) as gt() under `options` makes them. Where one
 // column alone makes the row texts (a sheet one column wide, one target column, or one column not

@@ -54,8 +54,17 @@ void append_normalised(std::string& out, std::string_view text, const CompareOpt
   bool pending_space = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    char32_t c = xlsx::next_code_point(text, pos);
-    if (options.ignore_space && is_whitespace(c)) {
+    // ASCII, most of a sheet's text, is its own code point: neither decoded nor encoded.
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    char32_t c = byte;
+    if (byte < 0x80) {
+      ++pos;
+    } else {
+      c = xlsx::next_code_point(text, pos);
+    }
+    const bool space = c < 0x80 ? (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)
+                                : is_whitespace(c);  // the ASCII part of is_whitespace, in line
+    if (options.ignore_space && space) {
       // A run becomes one space, and only once something follows it.
       pending_space = out.size() > start;
       continue;
@@ -65,7 +74,11 @@ void append_normalised(std::string& out, std::string_view text, const CompareOpt
       pending_space = false;
     }
     if (options.ignore_case) c = fold_case(c);
-    xlsx::append_code_point(out, c);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      xlsx::append_code_point(out, c);
+    }
   }
 }
 
@@ -94,9 +107,10 @@ bool same_value(const xlsx::CellValue& a, const xlsx::CellValue& b, const Compar
   if (!xlsx::has_value(a) || !xlsx::has_value(b)) return xlsx::has_value(a) == xlsx::has_value(b);
   if (is_text(a) || is_text(b)) {
     if (!is_text(a) || !is_text(b)) return false;
+    // Texts equal as they are, first by their shared block (the cells of one shared string).
+    if (std::get<xlsx::Text>(a) == std::get<xlsx::Text>(b)) return true;
     const std::string_view x = std::get<xlsx::Text>(a).view();
     const std::string_view y = std::get<xlsx::Text>(b).view();
-    if (x == y) return true;
     if (!options.normalises_text()) return false;
     thread_local std::string nx, ny;
     nx.clear();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "matching/row_text.h"
+#include "matching/text_form.h"
 #include "xlsx/model/style_table.h"
 #include "xlsx/model/worksheet.h"
 
@@ -79,6 +80,24 @@ TEST(SameValue, WithoutOptionsIsValueEquality) {
   EXPECT_FALSE(same_value(0.30000000000000004, 0.3, plain));
 }
 
+// ASCII takes a path of its own through the normalisation: every character of it must come out
+// as white space exactly where is_whitespace says so, and case-folded only from A to Z.
+TEST(Normalised, EveryAsciiCharacter) {
+  for (int c = 1; c < 0x80; ++c) {
+    const std::string text = std::string("a") + static_cast<char>(c) + "b";
+    std::string spaced, folded;
+    append_normalised(spaced, text, texts(false, true));
+    append_normalised(folded, text, texts(true, false));
+    EXPECT_EQ(spaced, is_whitespace(static_cast<char32_t>(c)) ? "a b" : text) << c;
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : static_cast<char>(c);
+    EXPECT_EQ(folded, std::string("a") + lower + "b") << c;
+  }
+  // Non-ASCII around ASCII: decoded, folded and encoded again.
+  std::string mixed;
+  append_normalised(mixed, "\u00A0 \uFF21b\u00C9\u3000 x ", texts(true, true));
+  EXPECT_EQ(mixed, "\uFF41b\u00E9 x");
+}
+
 TEST(RowTextUnderOptions, NormalisedTextsAndIgnoredColumns) {
   xlsx::StyleTable styles;
   xlsx::Worksheet ws("S", &styles);
@@ -91,6 +110,21 @@ TEST(RowTextUnderOptions, NormalisedTextsAndIgnoredColumns) {
   o.ignored_columns = {3};
   EXPECT_EQ(gt(ws, 1, 3, all, o), "tokyo1.5");
   EXPECT_EQ(gt(ws, 1, 3, all, CompareOptions{}), gt(ws, 1, 3, all));
+
+  // The text as shown, made beside the normalised one: blank cells before, between and after.
+  ws.set_value(2, 2, std::string("A  b"));
+  ws.set_value(2, 4, std::int64_t{7});
+  ws.set_value(2, 5, std::string("c"));
+  bool as_is = true;
+  std::string shown;
+  EXPECT_EQ(gt(ws, 2, 6, all, texts(true, true), 0, as_is, shown), " a b 7c ");
+  EXPECT_FALSE(as_is);
+  EXPECT_EQ(shown, " A  b 7c ");
+  EXPECT_EQ(shown, gt(ws, 2, 6, all));
+  ws.set_value(2, 2, std::string("a b"));
+  EXPECT_EQ(gt(ws, 2, 6, all, texts(true, true), 0, as_is, shown), " a b 7c ");
+  EXPECT_TRUE(as_is);
+  EXPECT_EQ(shown, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "matching/text_form.h"
 #include "matching/value_compare.h"
 #include "report/constants.h"
+#include "report/row_prefetch.h"
 
 namespace report {
 namespace {
@@ -406,7 +407,13 @@ void remember_detail_styles(const xlsx::Worksheet& ws1, const xlsx::Worksheet& w
       copied_style(0, sws, &cell, false, false, memo);
     }
   };
-  for (const matching::Step& step : steps) {
+  // Moved pairs read the right rows out of order: those are fetched ahead.
+  const bool scattered = any_moved(steps);
+  const RowPrefetch ahead(ws2, steps, &matching::Step::right_row);
+  if (scattered) ahead.start(0);
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    if (scattered) ahead.before(k);
+    const matching::Step& step = steps[k];
     const bool has_left = step_has_left(step);
     const bool has_right = step_has_right(step);
     if (has_left) block(ws1, step.left_row);

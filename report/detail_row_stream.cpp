@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "report/detail_frame.h"
+#include "report/row_prefetch.h"
 
 namespace report {
 namespace {
@@ -72,24 +73,60 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
       g_(g),
       outcomes_(steps_.size()),
       memo_(std::make_unique<StyleMemo>(tws)),
-      options_(std::move(options)) {
-  auto text_of = [](const std::vector<xlsx::Text>* texts, int row) -> xlsx::Text {
-    return row > 0 ? (*texts)[static_cast<std::size_t>(row - 1)] : xlsx::Text();
+      options_(std::move(options)),
+      scattered_(any_moved(steps_)) {
+  auto as_is = [](const std::vector<bool>* rows, int row) {
+    return rows == nullptr || row <= 0 || (*rows)[static_cast<std::size_t>(row - 1)];
+  };
+  // Whether a side's joined text is known: no row, or the row text is it, or the text as shown
+  // was kept beside it.
+  auto known_side = [&](const std::vector<bool>* rows, const std::vector<xlsx::Text>* shown,
+                        int row) { return as_is(rows, row) || shown != nullptr; };
+  auto text_of = [&](const std::vector<xlsx::Text>* texts, const std::vector<bool>* rows,
+                     const std::vector<xlsx::Text>* shown, int row) -> xlsx::Text {
+    if (row <= 0) return xlsx::Text();
+    const std::vector<xlsx::Text>& from = as_is(rows, row) ? *texts : *shown;
+    return from[static_cast<std::size_t>(row - 1)];
   };
   // Two texts in the same storage are the same text.
   auto shared = [](const xlsx::Text& a, const xlsx::Text& b) {
     return a.storage() != nullptr && a.storage() == b.storage();
   };
+  // The known right texts of the steps ahead, fetched before they are read out of order: the
+  // text's entry first, its characters once the entry is in the cache.
+  auto fetch_known = [&](std::size_t k, bool characters) {
+    if (k >= steps_.size() || steps_[k].right_row <= 0) return;
+    const xlsx::Text& text = (*known.right)[static_cast<std::size_t>(steps_[k].right_row - 1)];
+    __builtin_prefetch(characters ? static_cast<const void*>(text.view().data()) : &text);
+  };
+  const RowPrefetch ahead(ws2_, steps_, &matching::Step::right_row);
+  const bool fetch_rows = scattered_ && (known.left == nullptr || known.right == nullptr);
+  const bool fetch_texts = scattered_ && !fetch_rows;
+  constexpr std::size_t text_distance = 8;
   over_runs(steps_.size(), threads, [&](std::size_t first, std::size_t last) {
     StepOutcome before;  // the outcome of the step before from its texts alone
+    if (fetch_rows) ahead.start(first);
+    for (std::size_t j = first; fetch_texts && j < first + 2 * text_distance; ++j) {
+      fetch_known(j, false);
+      if (j < first + text_distance) fetch_known(j, true);
+    }
     for (std::size_t k = first; k < last; ++k) {
+      if (fetch_rows) ahead.before(k);
+      if (fetch_texts) {
+        fetch_known(k + 2 * text_distance, false);
+        fetch_known(k + text_distance, true);
+      }
       const matching::Step& step = steps_[k];
-      if (known.left == nullptr || known.right == nullptr) {
+      if (known.left == nullptr || known.right == nullptr ||
+          !known_side(known.left_as_is, known.left_shown, step.left_row) ||
+          !known_side(known.right_as_is, known.right_shown, step.right_row)) {
         outcomes_[k] = step_outcome(ws1_, ws2_, step, g_, columns, options_);
         continue;
       }
-      const xlsx::Text left = text_of(known.left, step.left_row);
-      const xlsx::Text right = text_of(known.right, step.right_row);
+      const xlsx::Text left =
+          text_of(known.left, known.left_as_is, known.left_shown, step.left_row);
+      const xlsx::Text right =
+          text_of(known.right, known.right_as_is, known.right_shown, step.right_row);
       // Rows repeating the texts of the pair before (one long text shown by many rows) have its
       // outcome: the ratio is worked out once.
       const bool repeats = k > first && step.kind == matching::StepKind::pair &&
@@ -106,7 +143,7 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_, options_);
   // A moved row's right gutter: met here, after every other style, so that the style ids of a
   // report without moved rows stay as they were.
-  if (std::any_of(steps_.begin(), steps_.end(), [](const auto& s) { return s.moved; })) {
+  if (scattered_) {
     memo_->marked_moved(memo_->filled_grey(0));
   }
 }
@@ -119,7 +156,10 @@ std::uint64_t DetailRows::cells() const {
 
 void DetailRows::make(std::size_t first, std::size_t last, std::vector<xlsx::Row>& out) const {
   out.reserve(out.size() + (last - first));
+  const RowPrefetch ahead(ws2_, steps_, &matching::Step::right_row);
+  if (scattered_) ahead.start(first);
   for (std::size_t k = first; k < last; ++k) {
+    if (scattered_) ahead.before(k);
     xlsx::Row row =
         detail_row(ws1_, ws2_, steps_[k], outcomes_[k], g_, row_of(k), *memo_, options_);
     frame_gutters(row, g_, *memo_);
@@ -143,9 +183,8 @@ void DetailRows::store(xlsx::Worksheet& tws, int threads,
   for (xlsx::Row& row : built) tws.add_row(std::move(row));
 }
 
-bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2,
-                                const matching::CompareOptions& options) {
-  if (cmax1 != cmax2 || options.normalises_text()) return false;
+bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2) {
+  if (cmax1 != cmax2) return false;
   for (int c = 1; c <= cmax1; ++c) {
     if (columns.aligns_on(c) != columns.flags_on(c)) return false;
   }

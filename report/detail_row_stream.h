@@ -20,10 +20,17 @@ namespace report {
 // outcome is worked out first, as the summary counts the flags before the rows exist, and the
 // memo meets every style the rows use in row order, so the report's style ids come out as one
 // thread writing row by row makes them, however the rows are made.
-// The joined texts of every row of the two sheets, where the caller has them already.
+// The joined texts of every row of the two sheets, where the caller has them already: the row
+// texts, where those are the joined texts too. Where the row texts are normalised, `left_as_is`
+// and `right_as_is` say which rows' texts the normalising left as they are; the other rows'
+// joined texts are in `left_shown` and `right_shown`, or are made again where those are null.
 struct KnownTexts {
   const std::vector<xlsx::Text>* left = nullptr;  // row r at r - 1
   const std::vector<xlsx::Text>* right = nullptr;
+  const std::vector<bool>* left_as_is = nullptr;  // row r at r - 1; null: every row
+  const std::vector<bool>* right_as_is = nullptr;
+  const std::vector<xlsx::Text>* left_shown = nullptr;  // row r at r - 1, where not as is
+  const std::vector<xlsx::Text>* right_shown = nullptr;
 };
 
 class DetailRows final : public xlsx::RowStream {
@@ -64,12 +71,12 @@ class DetailRows final : public xlsx::RowStream {
   std::unique_ptr<StyleMemo> memo_;
   matching::CompareOptions options_;
   std::shared_ptr<const void> owner_;
+  bool scattered_ = false;  // some pair moved: the right rows are read out of order
 };
 
 // Whether sheets `cmax1` and `cmax2` columns wide have row texts (matching::gt) that are their
-// rows' joined texts too: the same width, the same columns count for both, and no text is
-// normalised by `options`.
-bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2,
-                                const matching::CompareOptions& options = {});
+// rows' joined texts too: the same width and the same columns count for both (under options that
+// normalise texts, only in the rows whose texts the normalising leaves as they are).
+bool row_texts_are_joined_texts(const matching::TargetColumns& columns, int cmax1, int cmax2);
 
 }  // namespace report

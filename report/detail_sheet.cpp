@@ -28,6 +28,44 @@ constexpr double alignment_share = 0.4;
 // Below this many rows a sheet's row texts are not worth a thread of their own.
 constexpr std::size_t rows_per_thread_minimum = 2048;
 
+// The row texts of rows 1..rmax, and where the options normalise texts, for each row (r at
+// r - 1) whether they left its texts as they are (`as_is`) and, where they did not, the text of
+// the same cells as they are (`shown`).
+struct RowTexts {
+  std::vector<xlsx::Text> texts;
+  std::vector<bool> as_is;
+  std::vector<xlsx::Text> shown;
+};
+
+RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
+                         const matching::TargetColumns& columns,
+                         const matching::CompareOptions& options) {
+  RowTexts out;
+  if (!options.normalises_text()) {
+    out.texts = matching::row_texts(ws, rmax, cmax, columns, options);
+    return out;
+  }
+  out.texts.reserve(static_cast<std::size_t>(rmax));
+  out.as_is.assign(static_cast<std::size_t>(rmax), true);
+  out.shown.resize(static_cast<std::size_t>(rmax));
+  std::size_t last = 0;
+  std::string shown;
+  for (int r = 1; r <= rmax; ++r) {
+    // Room for a row a little longer than the last one: neighbouring rows are alike.
+    const std::size_t capacity = last + last / 8 + 16;
+    bool same = true;
+    shown.clear();
+    std::string text = matching::gt(ws, r, cmax, columns, options, capacity, same, shown);
+    last = text.size();
+    out.texts.emplace_back(std::move(text));
+    if (!same) {
+      out.as_is[static_cast<std::size_t>(r - 1)] = false;
+      out.shown[static_cast<std::size_t>(r - 1)] = xlsx::Text(shown);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
@@ -80,11 +118,13 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   // The two sheets' row texts are built at the same time when the sheets are long.
   const bool in_parallel =
       threads > 1 && std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
-  std::future<std::vector<xlsx::Text>> left_texts =
-      std::async(in_parallel ? std::launch::async : std::launch::deferred, matching::row_texts,
+  std::future<RowTexts> left_texts =
+      std::async(in_parallel ? std::launch::async : std::launch::deferred, sheet_row_texts,
                  std::cref(ws1), rmax1, cmax1, std::cref(columns), std::cref(options));
-  std::vector<xlsx::Text> l2 = matching::row_texts(ws2, rmax2, cmax2, columns, options);
-  std::vector<xlsx::Text> l1 = left_texts.get();
+  RowTexts texts2 = sheet_row_texts(ws2, rmax2, cmax2, columns, options);
+  RowTexts texts1 = left_texts.get();
+  std::vector<xlsx::Text>& l1 = texts1.texts;
+  std::vector<xlsx::Text>& l2 = texts2.texts;
   double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back
   const matching::AlignProgress align_progress = [&](double done, double total) {
     if (hooks.alignment) hooks.alignment(done, total);
@@ -101,15 +141,24 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   check_detail_sheet_fits(static_cast<long>(steps.size()), g.cmax, fname, sname1, sname2);
 
   const int r = first_detail_row + static_cast<int>(steps.size());
-  // Mostly the row texts are the joined texts too, and need not be made again.
+  // Mostly the row texts are the joined texts too, and need not be made again; where the options
+  // normalise texts, the rows whose texts they changed have theirs as shown beside them.
   KnownTexts known;
-  if (row_texts_are_joined_texts(columns, cmax1, cmax2, options)) known = {&l1, &l2};
+  if (row_texts_are_joined_texts(columns, cmax1, cmax2)) {
+    known = {&l1, &l2};
+    if (options.normalises_text()) {
+      known.left_as_is = &texts1.as_is;
+      known.right_as_is = &texts2.as_is;
+      known.left_shown = &texts1.shown;
+      known.right_shown = &texts2.shown;
+    }
+  }
   auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads,
                                            known, options);
   rows->hold(unified);
   // The row texts are done with; the detail rows share those they use.
-  l1 = std::vector<xlsx::Text>();
-  l2 = std::vector<xlsx::Text>();
+  texts1 = RowTexts();
+  texts2 = RowTexts();
   PairSummary summary =
       summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells, options);
   summary.left = {std::string(fname), std::string(sname1)};

@@ -544,5 +544,60 @@ TEST_F(DetailSheetTest, RowTextsStandInForJoinedTextsOverTheSameColumns) {
   EXPECT_LT(flagged, static_cast<long>(steps.size()));
 }
 
+// Under options that normalise texts the row texts stand in for the joined texts only in the
+// rows the normalising left as they are; the other rows' joined texts show the cells as they are,
+// made again or kept beside the row texts.
+TEST_F(DetailSheetTest, NormalisedRowTextsStandInOnlyForRowsLeftAsTheyAre) {
+  const char* left[] = {"a b", "Tokyo", "x  y", "same", " pad"};
+  const char* right[] = {"a b", "tokyo", "x y", "same", "pad "};
+  for (int r = 1; r <= 5; ++r) {
+    put_row(ws1, r, {text(left[r - 1]), num(r)});
+    put_row(ws2, r, {text(right[r - 1]), num(r == 4 ? 7 : r)});
+  }
+  matching::CompareOptions options;
+  options.ignore_case = true;
+  options.ignore_space = true;
+  std::vector<xlsx::Text> l1, l2, shown1, shown2;
+  std::vector<bool> as_is1, as_is2;
+  for (int r = 1; r <= 5; ++r) {
+    bool same = false;
+    std::string shown;
+    l1.emplace_back(matching::gt(ws1, r, 2, columns, options, 0, same, shown));
+    shown1.emplace_back(shown);
+    as_is1.push_back(same);
+    shown.clear();
+    l2.emplace_back(matching::gt(ws2, r, 2, columns, options, 0, same, shown));
+    shown2.emplace_back(shown);
+    as_is2.push_back(same);
+  }
+  EXPECT_EQ(as_is1, (std::vector<bool>{true, false, false, true, false}));
+  EXPECT_EQ(as_is2, (std::vector<bool>{true, true, true, true, false}));
+  EXPECT_EQ(shown1, (std::vector<xlsx::Text>{"", "Tokyo2", "x  y3", "", " pad5"}));
+  EXPECT_EQ(shown2, (std::vector<xlsx::Text>{"", "", "", "", "pad 5"}));
+  const std::vector<matching::Step> steps = matching::align(l1, l2, 0.1);
+  ASSERT_EQ(steps.size(), 5u);
+  xlsx::Worksheet& a = report.add_sheet("a");
+  xlsx::Worksheet& b = report.add_sheet("b");
+  const DetailLayout g = detail_layout(2);
+  const DetailRows made(ws1, ws2, steps, g, columns, a, 1, {}, options);
+  xlsx::Worksheet& c = report.add_sheet("c");
+  const DetailRows known(ws1, ws2, steps, g, columns, b, 1, {&l1, &l2, &as_is1, &as_is2}, options);
+  const DetailRows shown(ws1, ws2, steps, g, columns, c, 1,
+                         {&l1, &l2, &as_is1, &as_is2, &shown1, &shown2}, options);
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    const StepOutcome& x = made.outcomes()[k];
+    for (const DetailRows* rows : {&known, &shown}) {
+      const StepOutcome& y = rows->outcomes()[k];
+      EXPECT_EQ(x.x, y.x) << k;
+      EXPECT_EQ(x.left, y.left) << k;
+      EXPECT_EQ(x.right, y.right) << k;
+      EXPECT_EQ(x.ratio, y.ratio) << k;
+    }
+    EXPECT_EQ(x.left, std::string(left[k]) + std::to_string(k + 1)) << k;
+  }
+  // Only row 4's number differs; case and spacing do not count.
+  for (std::size_t k = 0; k < steps.size(); ++k) EXPECT_EQ(made.outcomes()[k].x, k == 3) << k;
+}
+
 }  // namespace
 }  // namespace report
