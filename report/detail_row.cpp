@@ -281,8 +281,8 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 
 }  // namespace
 
-StepOutcome step_outcome(const matching::Step& step, std::string_view left,
-                         std::string_view right) {
+StepOutcome step_outcome(const matching::Step& step, std::string_view left, std::string_view right,
+                         bool keep_texts) {
   const bool has_left = step_has_left(step);
   const bool has_right = step_has_right(step);
   StepOutcome out;
@@ -293,6 +293,7 @@ StepOutcome step_outcome(const matching::Step& step, std::string_view left,
     out.ratio =
         xlsx::Text(matching::two_decimal(out.x ? matching::similarity_ratio(left, right) : 1.0));
   }
+  if (!keep_texts) return out;
   if (has_left) out.left = xlsx::Text(left);
   // An unchanged pair's two texts are one: the cells share it.
   if (has_right) out.right = has_left && !out.x ? out.left : xlsx::Text(right);
@@ -302,17 +303,19 @@ StepOutcome step_outcome(const matching::Step& step, std::string_view left,
 StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                          const matching::Step& step, const DetailLayout& g,
                          const matching::TargetColumns& columns,
-                         const matching::CompareOptions& options) {
+                         const matching::CompareOptions& options, bool keep_texts) {
   // The joined texts are built in buffers that keep their capacity from step to step.
   thread_local std::string b, c;
   b.clear();
   c.clear();
   if (step_has_left(step)) append_joined_text(b, ws1, step.left_row, g.cmax, columns, options);
   if (step_has_right(step)) append_joined_text(c, ws2, step.right_row, g.cmax, columns, options);
-  StepOutcome out = step_outcome(step, b, c);
+  // A flag the values decide may need the texts for the ratio.
+  StepOutcome out = step_outcome(step, b, c, keep_texts || options.loosens_equality());
   if (options.loosens_equality() && step.kind == matching::StepKind::pair) {
     out = with_flag(std::move(out), pair_differs(ws1, ws2, step, g.cmax, columns, options));
   }
+  if (!keep_texts) out.left = out.right = xlsx::Text();
   return out;
 }
 

@@ -62,6 +62,38 @@ void over_runs(std::size_t n, int threads,
 
 }  // namespace
 
+std::vector<StepOutcome> step_outcomes(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                                       const std::vector<matching::Step>& steps,
+                                       const DetailLayout& g,
+                                       const matching::TargetColumns& columns, int threads,
+                                       KnownTexts known, const matching::CompareOptions& options,
+                                       bool keep_texts) {
+  std::vector<StepOutcome> outcomes(steps.size());
+  auto text_of = [](const std::vector<std::string>* texts, int row) -> std::string_view {
+    return row > 0 ? std::string_view((*texts)[static_cast<std::size_t>(row - 1)])
+                   : std::string_view();
+  };
+  // A flag the values decide may need the texts for the ratio.
+  const bool texts = keep_texts || options.loosens_equality();
+  over_runs(steps.size(), threads, [&](std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
+      const matching::Step& step = steps[k];
+      if (known.left == nullptr || known.right == nullptr) {
+        outcomes[k] = step_outcome(ws1, ws2, step, g, columns, options, keep_texts);
+        continue;
+      }
+      outcomes[k] = step_outcome(step, text_of(known.left, step.left_row),
+                                 text_of(known.right, step.right_row), texts);
+      if (options.loosens_equality() && step.kind == matching::StepKind::pair) {
+        outcomes[k] = with_flag(std::move(outcomes[k]),
+                                pair_differs(ws1, ws2, step, g.cmax, columns, options));
+      }
+      if (!keep_texts) outcomes[k].left = outcomes[k].right = xlsx::Text();
+    }
+  });
+  return outcomes;
+}
+
 DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                        std::vector<matching::Step> steps, const DetailLayout& g,
                        const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
@@ -70,28 +102,9 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
       ws2_(ws2),
       steps_(std::move(steps)),
       g_(g),
-      outcomes_(steps_.size()),
+      outcomes_(step_outcomes(ws1, ws2, steps_, g, columns, threads, known, options)),
       memo_(std::make_unique<StyleMemo>(tws)),
       options_(std::move(options)) {
-  auto text_of = [](const std::vector<std::string>* texts, int row) -> std::string_view {
-    return row > 0 ? std::string_view((*texts)[static_cast<std::size_t>(row - 1)])
-                   : std::string_view();
-  };
-  over_runs(steps_.size(), threads, [&](std::size_t first, std::size_t last) {
-    for (std::size_t k = first; k < last; ++k) {
-      const matching::Step& step = steps_[k];
-      if (known.left == nullptr || known.right == nullptr) {
-        outcomes_[k] = step_outcome(ws1_, ws2_, step, g_, columns, options_);
-        continue;
-      }
-      outcomes_[k] = step_outcome(step, text_of(known.left, step.left_row),
-                                  text_of(known.right, step.right_row));
-      if (options_.loosens_equality() && step.kind == matching::StepKind::pair) {
-        outcomes_[k] = with_flag(std::move(outcomes_[k]),
-                                 pair_differs(ws1_, ws2_, step, g_.cmax, columns, options_));
-      }
-    }
-  });
   remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_, options_);
   // A moved row's right gutter: met here, after every other style, so that the style ids of a
   // report without moved rows stay as they were.

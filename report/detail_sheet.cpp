@@ -118,20 +118,30 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   // Mostly the row texts are the joined texts too, and need not be made again.
   KnownTexts known;
   if (row_texts_are_joined_texts(columns, cmax1, cmax2, options)) known = {&l1, &l2};
+  auto summarize = [&](const std::vector<StepOutcome>& outcomes,
+                       const std::vector<matching::Step>& pair_steps) {
+    PairSummary summary = summarize_pair(outcomes, ws1, ws2, pair_steps, g, hooks.cells, options);
+    summary.left = {std::string(fname), std::string(sname1)};
+    summary.right = {std::string(fname), std::string(sname2)};
+    summary.left_rows = rmax1;
+    summary.right_rows = rmax2;
+    summary.column_names = column_names(ws1, ws2, options.header_rows, g.cmax);
+    if (unified) unified->to_source_letters(summary);
+    return summary;
+  };
+  if (hooks.summary_only) {
+    const std::vector<StepOutcome> outcomes =
+        step_outcomes(ws1, ws2, steps, g, columns, threads, known, options, false);
+    progress(1.0);
+    return summarize(outcomes, steps);
+  }
   auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads,
                                            known, options);
   rows->hold(unified);
   // The row texts are done with; their memory goes to the detail rows.
   l1 = std::vector<std::string>();
   l2 = std::vector<std::string>();
-  PairSummary summary =
-      summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells, options);
-  summary.left = {std::string(fname), std::string(sname1)};
-  summary.right = {std::string(fname), std::string(sname2)};
-  summary.left_rows = rmax1;
-  summary.right_rows = rmax2;
-  summary.column_names = column_names(ws1, ws2, options.header_rows, g.cmax);
-  if (unified) unified->to_source_letters(summary);
+  PairSummary summary = summarize(rows->outcomes(), rows->steps());
 
   cwdt(ws1, tws, g.sidx1, g.cmax);
   cwdt(ws2, tws, g.sidx2, g.cmax);
