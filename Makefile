@@ -13,10 +13,10 @@ else ifeq ($(SAN),thread)
 BUILD := build-tsan
 CMAKE_FLAGS := -DVELMORA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-16
-# The tests that run threads: the reader on sheets read side by side, the writer's row stream and
-# task pool, the detail rows made on two threads, the run (two books at once, the failure table),
-# the run log and progress line, and the window's run on its worker.
-THREAD_TESTS := ^(ReaderTextBudget|WriterRowStream|Save|OrderedBlocks|DetailSheetTest|RunTest|RunLogTest|ProgressLineTest|TwoBooks|CommandLine|WindowRun|WindowSession)\.
+# The tests that run threads: the reader on sheets read side by side and in stretches, the
+# writer's row stream and task pool, the detail rows made on two threads, the run (two books at
+# once, the failure table), the run log and progress line, and the window's run on its worker.
+THREAD_TESTS := ^(ReaderTextBudget|ReaderStretches|WriterRowStream|Save|OrderedBlocks|DetailSheetTest|RunTest|RunLogTest|ProgressLineTest|TwoBooks|CommandLine|WindowRun|WindowSession)\.
 CTEST_FLAGS := -R '$(THREAD_TESTS)'
 export TSAN_OPTIONS := halt_on_error=1 second_deadlock_stack=1 \
   suppressions=$(CURDIR)/tests/tsan_suppressions.txt
