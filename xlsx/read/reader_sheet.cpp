@@ -453,11 +453,12 @@ class StretchReaders {
   StretchReaders(const StretchReaders&) = delete;
   StretchReaders& operator=(const StretchReaders&) = delete;
 
-  // Queues one stretch; waits while enough are queued to keep every thread busy.
+  // Queues one stretch; waits while one waits for each thread already, which keeps every thread
+  // busy and bounds the stretches held.
   void add(std::string text) {
     MutexLock lock(mutex_);
     lock.wait(space_,
-              [this]() REQUIRES(mutex_) { return queue_.size() < 2 * threads_.size() || failed_; });
+              [this]() REQUIRES(mutex_) { return queue_.size() < threads_.size() || failed_; });
     if (failed_) throw NotPlainXml{};
     Stretch& s = stretches_.emplace_back();
     s.text = std::move(text);
