@@ -6,6 +6,7 @@
 #include <source_location>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "matching/fast_align.h"
@@ -28,18 +29,50 @@ constexpr double alignment_share = 0.4;
 // Below this many rows a sheet's row texts are not worth a thread of their own.
 constexpr std::size_t rows_per_thread_minimum = 2048;
 
-std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
+// The row texts of rows [first, last] of `ws`.
+std::vector<std::string> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
                                    const matching::TargetColumns& columns,
                                    const matching::CompareOptions& options) {
   std::vector<std::string> texts;
-  texts.reserve(static_cast<std::size_t>(rmax));
-  std::size_t last = 0;
-  for (int r = 1; r <= rmax; ++r) {
+  texts.reserve(static_cast<std::size_t>(std::max(0, last - first + 1)));
+  std::size_t previous = 0;
+  for (int r = first; r <= last; ++r) {
     // Room for a row a little longer than the last one: neighbouring rows are alike.
-    texts.push_back(matching::gt(ws, r, cmax, columns, options, last + last / 8 + 16));
-    last = texts.back().size();
+    texts.push_back(matching::gt(ws, r, cmax, columns, options, previous + previous / 8 + 16));
+    previous = texts.back().size();
   }
   return texts;
+}
+
+// The row texts of both sheets, rows 1 to rmax1 and rmax2, on `threads` threads (1, 2 or 4):
+// with two, one sheet each; with four, each sheet in two halves.
+std::pair<std::vector<std::string>, std::vector<std::string>> both_row_texts(
+    const xlsx::Worksheet& ws1, int rmax1, int cmax1, const xlsx::Worksheet& ws2, int rmax2,
+    int cmax2, const matching::TargetColumns& columns, const matching::CompareOptions& options,
+    int threads) {
+  const int halves = threads >= 4 ? 2 : 1;
+  const auto launch = threads > 1 ? std::launch::async : std::launch::deferred;
+  auto start = [&](const xlsx::Worksheet& ws, int first, int last, int cmax) {
+    return std::async(launch, row_texts, std::cref(ws), first, last, cmax, std::cref(columns),
+                      std::cref(options));
+  };
+  const int middle1 = halves == 2 ? rmax1 / 2 : rmax1;
+  const int middle2 = halves == 2 ? rmax2 / 2 : rmax2;
+  auto left_head = start(ws1, 1, middle1, cmax1);
+  std::future<std::vector<std::string>> left_tail, right_tail;
+  if (halves == 2) {
+    left_tail = start(ws1, middle1 + 1, rmax1, cmax1);
+    right_tail = start(ws2, middle2 + 1, rmax2, cmax2);
+  }
+  std::vector<std::string> l2 = row_texts(ws2, 1, middle2, cmax2, columns, options);
+  std::vector<std::string> l1 = left_head.get();
+  for (auto [texts, tail] : {std::pair{&l1, &left_tail}, std::pair{&l2, &right_tail}}) {
+    if (!tail->valid()) continue;
+    std::vector<std::string> rest = tail->get();
+    texts->insert(texts->end(), std::make_move_iterator(rest.begin()),
+                  std::make_move_iterator(rest.end()));
+  }
+  return {std::move(l1), std::move(l2)};
 }
 
 }  // namespace
@@ -91,14 +124,14 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
-  // The two sheets' row texts are built at the same time when the sheets are long.
-  const bool in_parallel =
-      threads > 1 && std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
-  std::future<std::vector<std::string>> left_texts =
-      std::async(in_parallel ? std::launch::async : std::launch::deferred, row_texts,
-                 std::cref(ws1), rmax1, cmax1, std::cref(columns), std::cref(options));
-  std::vector<std::string> l2 = row_texts(ws2, rmax2, cmax2, columns, options);
-  std::vector<std::string> l1 = left_texts.get();
+  // The two sheets' row texts are built at the same time when the sheets are long, each in two
+  // halves where there are four cores.
+  const bool long_sheets = std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
+  const int text_threads = !long_sheets                               ? 1
+                           : std::thread::hardware_concurrency() >= 4 ? 4
+                                                                      : threads;
+  auto [l1, l2] =
+      both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options, text_threads);
   double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back
   const matching::AlignProgress align_progress = [&](double done, double total) {
     if (hooks.alignment) hooks.alignment(done, total);
