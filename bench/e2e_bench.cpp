@@ -3,8 +3,10 @@
 // user would and reports its peak memory; Stages splits one run into read, row texts,
 // alignment, detail rows and save. AgainstFloor does the same on a workbook written as other
 // producers write them (bench/foreign_workbook.h) and measures, in turn with each run, the floor
-// of reading it: inflating and parsing its two sheets with expat and no handlers. Goals: the
-// whole run at most 1.0x the floor, peak memory at most 3x the two sheets' XML.
+// of reading it: inflating and parsing its two sheets with expat and no handlers, and the codec
+// floor: inflating its two sheets and deflating the report's worksheet and shared-string XML with
+// ISA-L at the writer's level, on one core. Goals: the whole run at most 1.0x the expat floor and
+// 2.5x the codec floor, peak memory at most 3x the two sheets' XML.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -20,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/codec_floor.h"
 #include "bench/foreign_workbook.h"
 #include "bench/xml_floor.h"
 #include "matching/fast_align.h"
@@ -141,24 +144,41 @@ void BM_AgainstFloor(benchmark::State& state) {
   static const bench::ForeignWorkbook book =
       bench::write_foreign_workbook(fs::temp_directory_path() / "velmora_foreign_bench.xlsx", rows);
   const fs::path output = fs::temp_directory_path() / "velmora_foreign_bench_report.xlsx";
+#ifdef VELMORA_BENCH_CODEC_FLOOR
+  // The codec floor deflates the report this program makes of the book.
+  if (run_program(book.path, output) < 0) state.SkipWithError("velmora failed");
+  const bench::CodecFloor codec(book.path, book.sheet_parts, output);
+  std::vector<double> codec_floor, codec_ratio;
+#endif
   std::vector<double> program, floor, ratio;
   double peak = 0;
   for (auto _ : state) {
     auto t = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(bench::inflate_and_parse(book.path, book.sheet_parts));
     floor.push_back(seconds_since(t));
+#ifdef VELMORA_BENCH_CODEC_FLOOR
+    codec_floor.push_back(codec.run());
+#endif
     t = std::chrono::steady_clock::now();
     const double rss = run_program(book.path, output);
     program.push_back(seconds_since(t));
     if (rss < 0) state.SkipWithError("velmora failed");
     peak = std::max(peak, rss);
     ratio.push_back(program.back() / floor.back());
+#ifdef VELMORA_BENCH_CODEC_FLOOR
+    codec_ratio.push_back(program.back() / codec_floor.back());
+#endif
     state.SetIterationTime(program.back());
   }
   const double xml = static_cast<double>(book.sheet_xml_bytes);
   state.counters["program_s"] = median(program);
   state.counters["floor_s"] = median(floor);
   state.counters["x_floor"] = median(ratio);
+#ifdef VELMORA_BENCH_CODEC_FLOOR
+  state.counters["codec_floor_s"] = median(codec_floor);
+  state.counters["x_codec_floor"] = median(codec_ratio);
+  state.counters["report_xml_MB"] = static_cast<double>(codec.report_xml_bytes()) / 1e6;
+#endif
   state.counters["sheet_xml_MB"] = xml / 1e6;
   state.counters["peak_rss_MB"] = peak / 1e6;
   state.counters["x_sheet_xml"] = peak / xml;

@@ -375,6 +375,7 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
     hooks.log = [](std::string_view message, std::source_location where) { dlog(message, where); };
     hooks.cells = cells;
     hooks.stream_rows = true;
+    hooks.summary_only = request.no_report;
     if (progress) {
       hooks.alignment = [&meter, k](double done, double total) { meter.aligned(k, done, total); };
     }

@@ -125,12 +125,17 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 
 std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
                                   const TargetColumns& columns, const CompareOptions& options) {
+  return row_texts(ws, 1, rmax, cmax, columns, options);
+}
+
+std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
+                                  const TargetColumns& columns, const CompareOptions& options) {
   std::vector<xlsx::Text> texts;
-  texts.reserve(static_cast<std::size_t>(std::max(rmax, 0)));
+  texts.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)));
   // Ignored columns take no part; normalised texts are texts of their own.
   const int only = options.normalises_text() ? 0 : only_column(cmax, columns, options);
   std::string buffer;  // keeps its capacity from row to row
-  for (int r = 1; r <= rmax; ++r) {
+  for (int r = first; r <= last; ++r) {
     if (only != 0) {
       if (const auto* text = std::get_if<xlsx::Text>(&ws.value(r, only))) {
         texts.push_back(*text);

@@ -34,5 +34,8 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 // text itself, sharing the cell's storage: a sheet repeating one long text costs it once.
 std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
                                   const TargetColumns& columns, const CompareOptions& options);
+// The same for rows first..last (row r at r - first).
+std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
+                                  const TargetColumns& columns, const CompareOptions& options);
 
 }  // namespace matching

@@ -22,6 +22,14 @@ void append_int(std::string& out, long long v) {
 }
 
 void append_year(std::string& out, int year) {
+  // Four digits without a format call: date columns are common and long.
+  if (year >= 0 && year <= 9999) {
+    const char digits[4] = {
+        static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
+        static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10)};
+    out.append(digits, 4);
+    return;
+  }
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d", year);
   out.append(buf);
@@ -71,6 +79,44 @@ void append_duration(std::string& out, std::int64_t us) {
                static_cast<int>(secs % 60), static_cast<int>(rest % 1'000'000), false);
 }
 
+// The shortest digits that read back as `x` (> 0, finite), in scientific form: x is
+// d1.d2d3... times 10^exp10. Written into `buf` (32 bytes).
+std::string_view shortest_digits_general(double x, char* buf, int& exp10) {
+  char sci_buf[64];
+  const auto r = std::to_chars(sci_buf, sci_buf + sizeof sci_buf, x, std::chars_format::scientific);
+  const std::string_view sci(sci_buf, static_cast<std::size_t>(r.ptr - sci_buf));
+  const auto e_pos = sci.find('e');
+  std::size_t count = 0;
+  for (char c : sci.substr(0, e_pos)) {
+    if (c != '.') buf[count++] = c;
+  }
+  exp10 = 0;
+  std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+'), sci.data() + sci.size(), exp10);
+  return {buf, count};
+}
+
+// The same. Most figures in a sheet are short decimals (12.5, 0.25, 1980): where x is the double
+// nearest to m / 10^k for an integer m of at most 15 digits, those digits are the shortest (no
+// two decimals of up to 15 digits share a double), found without the general search.
+std::string_view shortest_digits(double x, char* buf, int& exp10) {
+  constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  for (int k = 0; k < 9; ++k) {
+    const double scaled = x * kPowers[k];
+    if (scaled >= 1e15) break;
+    const double m = std::nearbyint(scaled);
+    // m and 10^k are exact doubles and division rounds correctly: m / 10^k is the double a
+    // reader makes of the decimal.
+    if (m == 0 || m / kPowers[k] != x) continue;
+    const auto r = std::to_chars(buf, buf + 32, static_cast<long long>(m));
+    const int length = static_cast<int>(r.ptr - buf);
+    int count = length;
+    while (count > 1 && buf[count - 1] == '0') --count;
+    exp10 = length - 1 - k;
+    return {buf, static_cast<std::size_t>(count)};
+  }
+  return shortest_digits_general(x, buf, exp10);
+}
+
 void append_real(std::string& out, double x) {
   if (std::isnan(x)) {
     out.append("nan");
@@ -84,21 +130,10 @@ void append_real(std::string& out, double x) {
     out.append(std::signbit(x) ? "-0.0" : "0.0");
     return;
   }
-  // Shortest round-trip digits in scientific form "d.ddde±XX"; laid out again below.
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
-  if (sci.front() == '-') {
-    out.push_back('-');
-    sci.remove_prefix(1);
-  }
-  const auto e_pos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e_pos)) {
-    if (c != '.') digits.push_back(c);
-  }
+  if (std::signbit(x)) out.push_back('-');
+  char digit_buf[32];
   int exp10 = 0;
-  std::from_chars(sci.data() + e_pos + 1 + (sci[e_pos + 1] == '+'), sci.data() + sci.size(), exp10);
+  const std::string_view digits = shortest_digits(std::fabs(x), digit_buf, exp10);
   const int n = static_cast<int>(digits.size());
   const int point = exp10 + 1;  // value = 0.d1d2...dn * 10^point
   if (point > -4 && point <= 16) {
@@ -107,9 +142,9 @@ void append_real(std::string& out, double x) {
       out.append(static_cast<std::size_t>(-point), '0');
       out.append(digits);
     } else if (point < n) {
-      out.append(digits, 0, static_cast<std::size_t>(point));
+      out.append(digits.substr(0, static_cast<std::size_t>(point)));
       out.push_back('.');
-      out.append(digits, static_cast<std::size_t>(point));
+      out.append(digits.substr(static_cast<std::size_t>(point)));
     } else {
       out.append(digits);
       out.append(static_cast<std::size_t>(point - n), '0');
@@ -120,7 +155,7 @@ void append_real(std::string& out, double x) {
   out.push_back(digits[0]);
   if (n > 1) {
     out.push_back('.');
-    out.append(digits, 1);
+    out.append(digits.substr(1));
   }
   out.push_back('e');
   out.push_back(exp10 < 0 ? '-' : '+');

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "xlsx/model/style_table.h"
 
@@ -44,6 +52,44 @@ TEST(RealText, ShortestDigitsLaidOutByExponent) {
       {-std::numeric_limits<double>::infinity(), "-inf"},
   };
   for (const auto& c : cases) EXPECT_EQ(real_text(c.x), c.text) << c.text;
+}
+
+// Short decimals take a quicker way to their digits than other reals: both must give the
+// shortest digits that read back as the value. Checked on many short decimals and on reals of
+// every magnitude, against the library's shortest form.
+TEST(RealText, ShortDecimalsAndOtherRealsGiveTheShortestDigitsThatReadBack) {
+  auto significant_digits = [](std::string_view text) {
+    text = text.substr(0, text.find('e'));
+    std::string digits;
+    for (char c : text) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    return digits;
+  };
+  std::mt19937_64 random(20261229);
+  std::vector<double> values;
+  for (int i = 0; i < 20000; ++i) {
+    const long long m = static_cast<long long>(random() % 1000000000000000ULL) >> (random() % 50);
+    const int k = static_cast<int>(random() % 10);
+    values.push_back((i % 2 ? -1.0 : 1.0) * static_cast<double>(m) / std::pow(10.0, k));
+    std::uint64_t bits = random();
+    double any = 0;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  for (double x : {0.1, 0.2, 0.3, 1e-9, 123.456, 1e15 - 1, 999999999999999.9, 4.35, 1.005}) {
+    values.push_back(x);
+  }
+  for (double x : values) {
+    const std::string text = real_text(x);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), x) << text;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    EXPECT_EQ(significant_digits(text), significant_digits(std::string_view(buf, r.ptr)))
+        << text << " against " << std::string_view(buf, r.ptr);
+  }
 }
 
 TEST(TwoDecimal, RoundsExactBinaryValueTiesToEven) {

@@ -298,44 +298,59 @@ void fill_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 
 }  // namespace
 
-StepOutcome step_outcome(const matching::Step& step, std::string_view left,
-                         std::string_view right) {
-  return step_outcome_sharing(step, step_has_left(step) ? xlsx::Text(left) : xlsx::Text(),
-                              step_has_right(step) ? xlsx::Text(right) : xlsx::Text());
-}
+namespace {
 
-StepOutcome step_outcome_sharing(const matching::Step& step, const xlsx::Text& left,
-                                 const xlsx::Text& right) {
+// The x flag and the ratio of a step from its joined texts (empty for a side without a row).
+StepOutcome outcome_flags(const matching::Step& step, std::string_view left,
+                          std::string_view right) {
   const bool has_left = step_has_left(step);
   const bool has_right = step_has_right(step);
   StepOutcome out;
   // The x flag: any difference of the joined texts, or a row present on one side only.
-  out.x = has_left != has_right || left.view() != right.view();
+  out.x = has_left != has_right || left != right;
   if (has_left && has_right) {
     // Equal texts have the ratio 1 exactly; most pairs are equal, and the ratio is costly.
     out.ratio =
         xlsx::Text(matching::two_decimal(out.x ? matching::similarity_ratio(left, right) : 1.0));
   }
-  if (has_left) out.left = left;
+  return out;
+}
+
+}  // namespace
+
+StepOutcome step_outcome(const matching::Step& step, std::string_view left, std::string_view right,
+                         bool keep_texts) {
+  if (!keep_texts) return outcome_flags(step, left, right);
+  return step_outcome_sharing(step, step_has_left(step) ? xlsx::Text(left) : xlsx::Text(),
+                              step_has_right(step) ? xlsx::Text(right) : xlsx::Text());
+}
+
+StepOutcome step_outcome_sharing(const matching::Step& step, const xlsx::Text& left,
+                                 const xlsx::Text& right, bool keep_texts) {
+  StepOutcome out = outcome_flags(step, left.view(), right.view());
+  if (!keep_texts) return out;
+  if (step_has_left(step)) out.left = left;
   // An unchanged pair's two texts are one: the cells share it.
-  if (has_right) out.right = has_left && !out.x ? out.left : right;
+  if (step_has_right(step)) out.right = step_has_left(step) && !out.x ? out.left : right;
   return out;
 }
 
 StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                          const matching::Step& step, const DetailLayout& g,
                          const matching::TargetColumns& columns,
-                         const matching::CompareOptions& options) {
+                         const matching::CompareOptions& options, bool keep_texts) {
   // The joined texts are built in buffers that keep their capacity from step to step.
   thread_local std::string b, c;
   b.clear();
   c.clear();
   if (step_has_left(step)) append_joined_text(b, ws1, step.left_row, g.cmax, columns, options);
   if (step_has_right(step)) append_joined_text(c, ws2, step.right_row, g.cmax, columns, options);
-  StepOutcome out = step_outcome(step, b, c);
+  // A flag the values decide may need the texts for the ratio.
+  StepOutcome out = step_outcome(step, b, c, keep_texts || options.loosens_equality());
   if (options.loosens_equality() && step.kind == matching::StepKind::pair) {
     out = with_flag(std::move(out), pair_differs(ws1, ws2, step, g.cmax, columns, options));
   }
+  if (!keep_texts) out.left = out.right = xlsx::Text();
   return out;
 }
 

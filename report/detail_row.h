@@ -36,11 +36,12 @@ struct StepOutcome {
 
 // Under `options` ignored columns leave the joined texts, and where equality is loosened the x
 // flag says whether any flag-part column differs under the options (the ratio is then 1 for a
-// pair that does not).
+// pair that does not). Without `keep_texts` the outcome holds the x flag and the ratio only,
+// which is all a pair's summary reads: the joined texts are for the detail rows.
 StepOutcome step_outcome(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                          const matching::Step& step, const DetailLayout& g,
                          const matching::TargetColumns& columns,
-                         const matching::CompareOptions& options = {});
+                         const matching::CompareOptions& options = {}, bool keep_texts = true);
 // Whether a pair's flag-part columns differ under loosened equality. REQUIRES: a pair step.
 bool pair_differs(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                   const matching::Step& step, int cmax, const matching::TargetColumns& columns,
@@ -48,10 +49,12 @@ bool pair_differs(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
 // The outcome of a pair whose x flag the values decided rather than the texts.
 StepOutcome with_flag(StepOutcome outcome, bool x);
 // The same from the step's joined texts, known already (empty for a side without a row).
-StepOutcome step_outcome(const matching::Step& step, std::string_view left, std::string_view right);
+// Without `keep_texts` only the flag and the ratio: a run without a report shows no texts.
+StepOutcome step_outcome(const matching::Step& step, std::string_view left, std::string_view right,
+                         bool keep_texts = true);
 // The same from texts the outcome shares rather than copies.
 StepOutcome step_outcome_sharing(const matching::Step& step, const xlsx::Text& left,
-                                 const xlsx::Text& right);
+                                 const xlsx::Text& right, bool keep_texts = true);
 
 // The cells a detail row of `step` ends up with once its gutters are grey: the metadata cells A
 // and D to G, B and C for the sides present and H for a pair, the four gutters, and a block per

@@ -63,18 +63,13 @@ void over_runs(std::size_t n, int threads,
 
 }  // namespace
 
-DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                       std::vector<matching::Step> steps, const DetailLayout& g,
-                       const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
-                       KnownTexts known, matching::CompareOptions options)
-    : ws1_(ws1),
-      ws2_(ws2),
-      steps_(std::move(steps)),
-      g_(g),
-      outcomes_(steps_.size()),
-      memo_(std::make_unique<StyleMemo>(tws)),
-      options_(std::move(options)),
-      scattered_(any_moved(steps_)) {
+std::vector<StepOutcome> step_outcomes(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                                       const std::vector<matching::Step>& steps,
+                                       const DetailLayout& g,
+                                       const matching::TargetColumns& columns, int threads,
+                                       KnownTexts known, const matching::CompareOptions& options,
+                                       bool keep_texts) {
+  std::vector<StepOutcome> outcomes(steps.size());
   auto as_is = [](const std::vector<bool>* rows, int row) {
     return rows == nullptr || row <= 0 || (*rows)[static_cast<std::size_t>(row - 1)];
   };
@@ -95,15 +90,18 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
   // The known right texts of the steps ahead, fetched before they are read out of order: the
   // text's entry first, its characters once the entry is in the cache.
   auto fetch_known = [&](std::size_t k, bool characters) {
-    if (k >= steps_.size() || steps_[k].right_row <= 0) return;
-    const xlsx::Text& text = (*known.right)[static_cast<std::size_t>(steps_[k].right_row - 1)];
+    if (k >= steps.size() || steps[k].right_row <= 0) return;
+    const xlsx::Text& text = (*known.right)[static_cast<std::size_t>(steps[k].right_row - 1)];
     __builtin_prefetch(characters ? static_cast<const void*>(text.view().data()) : &text);
   };
-  const RowPrefetch ahead(ws2_, steps_, &matching::Step::right_row);
-  const bool fetch_rows = scattered_ && (known.left == nullptr || known.right == nullptr);
-  const bool fetch_texts = scattered_ && !fetch_rows;
+  const bool scattered = any_moved(steps);
+  const RowPrefetch ahead(ws2, steps, &matching::Step::right_row);
+  const bool fetch_rows = scattered && (known.left == nullptr || known.right == nullptr);
+  const bool fetch_texts = scattered && !fetch_rows;
   constexpr std::size_t text_distance = 8;
-  over_runs(steps_.size(), threads, [&](std::size_t first, std::size_t last) {
+  // A flag the values decide may need the texts for the ratio.
+  const bool texts = keep_texts || options.loosens_equality();
+  over_runs(steps.size(), threads, [&](std::size_t first, std::size_t last) {
     StepOutcome before;  // the outcome of the step before from its texts alone
     if (fetch_rows) ahead.start(first);
     for (std::size_t j = first; fetch_texts && j < first + 2 * text_distance; ++j) {
@@ -116,11 +114,11 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
         fetch_known(k + 2 * text_distance, false);
         fetch_known(k + text_distance, true);
       }
-      const matching::Step& step = steps_[k];
+      const matching::Step& step = steps[k];
       if (known.left == nullptr || known.right == nullptr ||
           !known_side(known.left_as_is, known.left_shown, step.left_row) ||
           !known_side(known.right_as_is, known.right_shown, step.right_row)) {
-        outcomes_[k] = step_outcome(ws1_, ws2_, step, g_, columns, options_);
+        outcomes[k] = step_outcome(ws1, ws2, step, g, columns, options, keep_texts);
         continue;
       }
       const xlsx::Text left =
@@ -130,16 +128,32 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
       // Rows repeating the texts of the pair before (one long text shown by many rows) have its
       // outcome: the ratio is worked out once.
       const bool repeats = k > first && step.kind == matching::StepKind::pair &&
-                           steps_[k - 1].kind == matching::StepKind::pair &&
+                           steps[k - 1].kind == matching::StepKind::pair &&
                            shared(left, before.left) && shared(right, before.right);
-      if (!repeats) before = step_outcome_sharing(step, left, right);
-      outcomes_[k] = before;
-      if (options_.loosens_equality() && step.kind == matching::StepKind::pair) {
-        outcomes_[k] = with_flag(std::move(outcomes_[k]),
-                                 pair_differs(ws1_, ws2_, step, g_.cmax, columns, options_));
+      if (!repeats) before = step_outcome_sharing(step, left, right, texts);
+      outcomes[k] = before;
+      if (options.loosens_equality() && step.kind == matching::StepKind::pair) {
+        outcomes[k] = with_flag(std::move(outcomes[k]),
+                                pair_differs(ws1, ws2, step, g.cmax, columns, options));
       }
+      if (!keep_texts) outcomes[k].left = outcomes[k].right = xlsx::Text();
     }
   });
+  return outcomes;
+}
+
+DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                       std::vector<matching::Step> steps, const DetailLayout& g,
+                       const matching::TargetColumns& columns, xlsx::Worksheet& tws, int threads,
+                       KnownTexts known, matching::CompareOptions options)
+    : ws1_(ws1),
+      ws2_(ws2),
+      steps_(std::move(steps)),
+      g_(g),
+      outcomes_(step_outcomes(ws1, ws2, steps_, g, columns, threads, known, options)),
+      memo_(std::make_unique<StyleMemo>(tws)),
+      options_(std::move(options)),
+      scattered_(any_moved(steps_)) {
   remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_, options_);
   // A moved row's right gutter: met here, after every other style, so that the style ids of a
   // report without moved rows stay as they were.

@@ -74,6 +74,17 @@ class DetailRows final : public xlsx::RowStream {
   bool scattered_ = false;  // some pair moved: the right rows are read out of order
 };
 
+// Every step's outcome on `threads` threads (1 or 2), from `known` texts when given. Without
+// `keep_texts` the outcomes hold the x flags and ratios only, all that a pair's summary reads:
+// for a run that makes no detail rows.
+std::vector<StepOutcome> step_outcomes(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
+                                       const std::vector<matching::Step>& steps,
+                                       const DetailLayout& g,
+                                       const matching::TargetColumns& columns, int threads,
+                                       KnownTexts known = {},
+                                       const matching::CompareOptions& options = {},
+                                       bool keep_texts = true);
+
 // Whether sheets `cmax1` and `cmax2` columns wide have row texts (matching::gt) that are their
 // rows' joined texts too: the same width and the same columns count for both (under options that
 // normalise texts, only in the rows whose texts the normalising leaves as they are).

@@ -6,6 +6,7 @@
 #include <source_location>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "matching/fast_align.h"
@@ -28,42 +29,80 @@ constexpr double alignment_share = 0.4;
 // Below this many rows a sheet's row texts are not worth a thread of their own.
 constexpr std::size_t rows_per_thread_minimum = 2048;
 
-// The row texts of rows 1..rmax, and where the options normalise texts, for each row (r at
-// r - 1) whether they left its texts as they are (`as_is`) and, where they did not, the text of
+// The row texts of rows [first, last], and where the options normalise texts, for each of
+// them whether they left its texts as they are (`as_is`) and, where they did not, the text of
 // the same cells as they are (`shown`).
 struct RowTexts {
   std::vector<xlsx::Text> texts;
   std::vector<bool> as_is;
   std::vector<xlsx::Text> shown;
+
+  // Appends the rows of `more`, which follow these.
+  void append(RowTexts&& more) {
+    texts.insert(texts.end(), std::make_move_iterator(more.texts.begin()),
+                 std::make_move_iterator(more.texts.end()));
+    as_is.insert(as_is.end(), more.as_is.begin(), more.as_is.end());
+    shown.insert(shown.end(), std::make_move_iterator(more.shown.begin()),
+                 std::make_move_iterator(more.shown.end()));
+  }
 };
 
-RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
+RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
                          const matching::TargetColumns& columns,
                          const matching::CompareOptions& options) {
   RowTexts out;
   if (!options.normalises_text()) {
-    out.texts = matching::row_texts(ws, rmax, cmax, columns, options);
+    out.texts = matching::row_texts(ws, first, last, cmax, columns, options);
     return out;
   }
-  out.texts.reserve(static_cast<std::size_t>(rmax));
-  out.as_is.assign(static_cast<std::size_t>(rmax), true);
-  out.shown.resize(static_cast<std::size_t>(rmax));
-  std::size_t last = 0;
+  const std::size_t n = static_cast<std::size_t>(std::max(0, last - first + 1));
+  out.texts.reserve(n);
+  out.as_is.assign(n, true);
+  out.shown.resize(n);
+  std::size_t previous = 0;
   std::string shown;
-  for (int r = 1; r <= rmax; ++r) {
+  for (int r = first; r <= last; ++r) {
     // Room for a row a little longer than the last one: neighbouring rows are alike.
-    const std::size_t capacity = last + last / 8 + 16;
+    const std::size_t capacity = previous + previous / 8 + 16;
     bool same = true;
     shown.clear();
     std::string text = matching::gt(ws, r, cmax, columns, options, capacity, same, shown);
-    last = text.size();
+    previous = text.size();
     out.texts.emplace_back(std::move(text));
     if (!same) {
-      out.as_is[static_cast<std::size_t>(r - 1)] = false;
-      out.shown[static_cast<std::size_t>(r - 1)] = xlsx::Text(shown);
+      out.as_is[static_cast<std::size_t>(r - first)] = false;
+      out.shown[static_cast<std::size_t>(r - first)] = xlsx::Text(shown);
     }
   }
   return out;
+}
+
+// The row texts of both sheets, rows 1 to rmax1 and rmax2, on `threads` threads (1, 2 or 4):
+// with two, one sheet each; with four, each sheet in two halves.
+std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rmax1, int cmax1,
+                                             const xlsx::Worksheet& ws2, int rmax2, int cmax2,
+                                             const matching::TargetColumns& columns,
+                                             const matching::CompareOptions& options, int threads) {
+  const int halves = threads >= 4 ? 2 : 1;
+  const auto launch = threads > 1 ? std::launch::async : std::launch::deferred;
+  auto start = [&](const xlsx::Worksheet& ws, int first, int last, int cmax) {
+    return std::async(launch, sheet_row_texts, std::cref(ws), first, last, cmax, std::cref(columns),
+                      std::cref(options));
+  };
+  const int middle1 = halves == 2 ? rmax1 / 2 : rmax1;
+  const int middle2 = halves == 2 ? rmax2 / 2 : rmax2;
+  auto left_head = start(ws1, 1, middle1, cmax1);
+  std::future<RowTexts> left_tail, right_tail;
+  if (halves == 2) {
+    left_tail = start(ws1, middle1 + 1, rmax1, cmax1);
+    right_tail = start(ws2, middle2 + 1, rmax2, cmax2);
+  }
+  RowTexts l2 = sheet_row_texts(ws2, 1, middle2, cmax2, columns, options);
+  RowTexts l1 = left_head.get();
+  for (auto [texts, tail] : {std::pair{&l1, &left_tail}, std::pair{&l2, &right_tail}}) {
+    if (tail->valid()) texts->append(tail->get());
+  }
+  return {std::move(l1), std::move(l2)};
 }
 
 }  // namespace
@@ -115,14 +154,15 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
-  // The two sheets' row texts are built at the same time when the sheets are long.
-  const bool in_parallel =
-      threads > 1 && std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
-  std::future<RowTexts> left_texts =
-      std::async(in_parallel ? std::launch::async : std::launch::deferred, sheet_row_texts,
-                 std::cref(ws1), rmax1, cmax1, std::cref(columns), std::cref(options));
-  RowTexts texts2 = sheet_row_texts(ws2, rmax2, cmax2, columns, options);
-  RowTexts texts1 = left_texts.get();
+  // The two sheets' row texts are built at the same time when the sheets are long, each in two
+  // halves where there are four cores.
+  const bool long_sheets = std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
+  const int text_threads = !long_sheets                               ? 1
+                           : std::thread::hardware_concurrency() >= 4 ? 4
+                                                                      : threads;
+  RowTexts texts1, texts2;
+  std::tie(texts1, texts2) =
+      both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options, text_threads);
   std::vector<xlsx::Text>& l1 = texts1.texts;
   std::vector<xlsx::Text>& l2 = texts2.texts;
   double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back
@@ -153,20 +193,30 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
       known.right_shown = &texts2.shown;
     }
   }
+  auto summarize = [&](const std::vector<StepOutcome>& outcomes,
+                       const std::vector<matching::Step>& pair_steps) {
+    PairSummary summary = summarize_pair(outcomes, ws1, ws2, pair_steps, g, hooks.cells, options);
+    summary.left = {std::string(fname), std::string(sname1)};
+    summary.right = {std::string(fname), std::string(sname2)};
+    summary.left_rows = rmax1;
+    summary.right_rows = rmax2;
+    summary.column_names = column_names(ws1, ws2, options.header_rows, g.cmax);
+    if (unified) unified->to_source_letters(summary);
+    return summary;
+  };
+  if (hooks.summary_only) {
+    const std::vector<StepOutcome> outcomes =
+        step_outcomes(ws1, ws2, steps, g, columns, threads, known, options, false);
+    progress(1.0);
+    return summarize(outcomes, steps);
+  }
   auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads,
                                            known, options);
   rows->hold(unified);
   // The row texts are done with; the detail rows share those they use.
   texts1 = RowTexts();
   texts2 = RowTexts();
-  PairSummary summary =
-      summarize_pair(rows->outcomes(), ws1, ws2, rows->steps(), g, hooks.cells, options);
-  summary.left = {std::string(fname), std::string(sname1)};
-  summary.right = {std::string(fname), std::string(sname2)};
-  summary.left_rows = rmax1;
-  summary.right_rows = rmax2;
-  summary.column_names = column_names(ws1, ws2, options.header_rows, g.cmax);
-  if (unified) unified->to_source_letters(summary);
+  PairSummary summary = summarize(rows->outcomes(), rows->steps());
 
   cwdt(ws1, tws, g.sidx1, g.cmax);
   cwdt(ws2, tws, g.sidx2, g.cmax);

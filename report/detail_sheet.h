@@ -19,7 +19,8 @@ namespace report {
 // detail row per step, widths, headings, the table, freeze panes, grey fills and the two
 // conditional formats. Row texts and joined texts follow `columns`; advances tno by two. With
 // `hooks.stream_rows` the detail rows are left to the save (a row stream of `tws`), and `ws1`
-// and `ws2` must outlive it. Returns the pair's summary: the counts and the flagged
+// and `ws2` must outlive it; with `hooks.summary_only` the sheet stays empty and only the
+// summary is worked out. Returns the pair's summary: the counts and the flagged
 // steps, with their differing cells when `hooks.cells` asks for them. `options` may set header
 // rows and key columns (a key column beyond either sheet's last column throws KeyColumnError
 // before any detail row is built), and say what counts as a difference: for the row texts, the

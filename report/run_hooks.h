@@ -25,6 +25,10 @@ struct RunHooks {
   // the report is written, so a long sheet's cells are never all held at once. The compared
   // sheets must then outlive the save.
   bool stream_rows = false;
+  // Whether only the pair's summary is wanted, for a run that writes no report: the detail sheet
+  // then stays empty (no rows, styles, widths or frame) and the summary says what a full run's
+  // says.
+  bool summary_only = false;
 };
 
 }  // namespace report

@@ -124,6 +124,9 @@ class Worksheet {
   int max_row() const { return max_row_; }
   int max_col() const { return max_col_; }
   const std::vector<Row>& rows() const { return rows_; }
+  // Hands every row over, leaving none (the extent stays): for readers that read rows into a
+  // sheet of their own and move them into the real one.
+  std::vector<Row> take_rows() { return std::move(rows_); }
   const Row* find_row(int row) const;
 
   // Writing. Throws Error for a cell beyond XFD1048576.

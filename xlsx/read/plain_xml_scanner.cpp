@@ -263,6 +263,40 @@ void PlainXmlScanner::feed(const char* data, std::size_t size, bool last) {
   buffer_.erase(0, static_cast<std::size_t>(p - begin));
 }
 
+PlainXmlScanner PlainXmlScanner::continuing(const PlainXmlScanner& at, XmlHandler& handler) {
+  PlainXmlScanner s(handler);
+  s.stage_ = at.stage_;
+  s.depth_ = at.depth_;
+  s.floor_ = at.depth_;
+  s.bindings_ = at.bindings_;
+  s.default_ns_ = at.default_ns_;
+  s.open_names_ = at.open_names_;
+  s.open_ = at.open_;
+  return s;
+}
+
+void PlainXmlScanner::scan_stretch(char* data, std::size_t size) {
+  char* p = data;
+  char* const end = data + size;
+  while (p < end) {
+    char* next = nullptr;
+    if (*p != '<') {
+      next = text(p, end, false);
+    } else if (end - p < 2) {
+      not_plain();
+    } else if (p[1] == '/') {
+      next = end_tag(p, end);
+    } else if (p[1] == '?' || p[1] == '!') {
+      not_plain();
+    } else {
+      next = start_tag(p, end);
+    }
+    if (next == nullptr || next == p) not_plain();
+    p = next;
+  }
+  if (depth_ != floor_) not_plain();
+}
+
 char* PlainXmlScanner::declaration(char* p, char* end, bool last) {
   constexpr std::string_view bom = "\xEF\xBB\xBF";
   constexpr std::string_view open = "<?xml";
@@ -414,7 +448,7 @@ char* PlainXmlScanner::end_tag(char* p, char* end) {
   q = skip_space(q, end);
   if (q == end) return nullptr;
   if (*q != '>') not_plain();
-  if (open_.empty()) not_plain();
+  if (open_.size() <= static_cast<std::size_t>(floor_)) not_plain();
   const Open& top = open_.back();
   const std::size_t start = open_.size() > 1 ? open_[open_.size() - 2].name_end : 0;
   if (!same_name(std::string_view(open_names_).substr(start, top.name_end - start), qname))

@@ -31,6 +31,20 @@ class PlainXmlScanner {
   // Scans the next piece of the part; `last` for the final piece (which may be empty).
   void feed(const char* data, std::size_t size, bool last);
 
+  // A scanner that reads on from where `at` stands, with its open elements and namespaces, for
+  // a stretch of the part that starts there and returns to the same depth without ever closing
+  // an element open at the start: rows of one sheet read on several threads. REQUIRES:
+  // at.between_tags().
+  static PlainXmlScanner continuing(const PlainXmlScanner& at, XmlHandler& handler);
+  // Scans one such stretch whole; throws NotPlainXml where it is not plain or does not end at
+  // the depth it started at.
+  void scan_stretch(char* data, std::size_t size);
+  // Whether the scanner is inside the root element with nothing pending: where a stretch may
+  // begin.
+  bool between_tags() const { return stage_ == Stage::content && buffer_.empty(); }
+  // The number of elements open.
+  int depth() const { return depth_; }
+
  private:
   struct Binding {
     std::string prefix;  // empty for the default namespace
@@ -66,6 +80,7 @@ class PlainXmlScanner {
 
   XmlHandler& handler_;
   std::string buffer_;
+  int floor_ = 0;  // the depth below which a stretch never closes an element
   Stage stage_ = Stage::start;
   int depth_ = 0;
   std::vector<Binding> bindings_;

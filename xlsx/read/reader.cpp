@@ -56,11 +56,18 @@ void read_sheets(const SheetContext& context, const std::vector<SheetEntry>& ent
   std::uint64_t stated = 0;
   for (const SheetEntry& entry : entries) stated += context.package.stated_size(entry.part);
   if (stated <= kSmallSheets) workers = std::min<std::size_t>(workers, 1);
+  // Cores to spare beyond a parse and an inflating thread per sheet read at once read the rows
+  // of long sheets, at most three for each.
+  SheetContext own = context;
+  const std::size_t cores = std::thread::hardware_concurrency();
+  if (workers > 0 && cores > 2 * workers) {
+    own.row_threads = static_cast<int>(std::min<std::size_t>(3, (cores - 2 * workers) / workers));
+  }
   std::vector<std::exception_ptr> errors(entries.size());
   auto work = [&](std::size_t first) {
     for (std::size_t i = first; i < entries.size(); i += workers) {
       try {
-        read_sheet(context, entries[i].part, workbook.sheet(i));
+        read_sheet(own, entries[i].part, workbook.sheet(i));
       } catch (...) {
         errors[i] = std::current_exception();
       }

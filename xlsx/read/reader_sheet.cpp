@@ -1,11 +1,20 @@
 #include "xlsx/read/reader_sheet.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "xlsx/model/error.h"
 #include "xlsx/model/serial_date.h"
+#include "xlsx/model/thread_annotations.h"
 #include "xlsx/read/plain_xml_scanner.h"
 #include "xlsx/read/reader_pipe.h"
 #include "xlsx/read/reader_values.h"
@@ -31,7 +40,20 @@ class SheetHandler : public XmlHandler {
  public:
   SheetHandler(const SheetContext& context, const std::string& part, Worksheet& sheet)
       : ctx_(context), part_(part), sheet_(sheet) {}
+  // A handler for a stretch of rows that starts inside the sheet data, `depth` elements down,
+  // read into `sheet` of its own. It refuses what only the whole part reads right (a row
+  // without its number, a column range) by throwing NotPlainXml.
+  SheetHandler(const SheetContext& context, const std::string& part, Worksheet& sheet, int depth)
+      : ctx_(context), part_(part), sheet_(sheet), depth_(depth), in_data_(true), stretch_(true) {
+    rows_need_numbers_ = true;
+  }
   void attach(const XmlReader* reader) { reader_ = reader; }
+  // Between two rows of the sheet data, where the rows below may be read as stretches.
+  bool between_rows() const { return in_data_ && !in_row_ && depth_ == 2; }
+  int depth() const { return depth_; }
+  // From here on a row without its number is refused (NotPlainXml): the rows before it may be
+  // read elsewhere.
+  void require_row_numbers() { rows_need_numbers_ = true; }
 
   void start(const XmlName& name, const XmlAttrs& attrs) override {
     ++depth_;
@@ -144,6 +166,7 @@ class SheetHandler : public XmlHandler {
       }
     }
     row_given_ = row_.index != 0;
+    if (!row_given_ && rows_need_numbers_) throw NotPlainXml{};
     if (!row_given_) {
       if (last_row_ >= kMaxRows) fail("row beyond 1048576");
       row_.index = last_row_ + 1;
@@ -363,6 +386,7 @@ class SheetHandler : public XmlHandler {
   }
 
   void read_column(const XmlAttrs& attrs) {
+    if (stretch_) throw NotPlainXml{};
     const char* min = attrs.get("min");
     const char* max = attrs.get("max");
     auto lo = min ? parse_integer(min) : std::nullopt;
@@ -399,6 +423,8 @@ class SheetHandler : public XmlHandler {
   long long formula_group_ = -1;
   std::string formula_;
   std::unordered_map<long long, SharedFormula> shared_formulas_;
+  bool stretch_ = false;            // reads a stretch of rows into a sheet of its own
+  bool rows_need_numbers_ = false;  // a row without its number is refused
   bool row_given_ = false, unsorted_ = false;
   int phonetic_depth_ = 0;
   Row row_;
@@ -413,6 +439,213 @@ class SheetHandler : public XmlHandler {
   std::size_t uncharged_ = 0;
 };
 
+// Stretches of rows read on threads of their own, each by a scanner that goes on from where the
+// part's own scanner stood when the stretches began, into a sheet of its own; merged into the
+// sheet in the part's order. Any failure is kept for finish(), which rethrows the first.
+class StretchReaders {
+ public:
+  StretchReaders(const SheetContext& context, const std::string& part, const Worksheet& blank,
+                 const PlainXmlScanner& at, int depth, int threads)
+      : ctx_(context), part_(part), blank_(blank), at_(at), depth_(depth) {
+    for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
+  }
+  ~StretchReaders() { stop(); }
+  StretchReaders(const StretchReaders&) = delete;
+  StretchReaders& operator=(const StretchReaders&) = delete;
+
+  // Queues one stretch; waits while one waits for each thread already, which keeps every thread
+  // busy and bounds the stretches held.
+  void add(std::string text) {
+    MutexLock lock(mutex_);
+    lock.wait(space_,
+              [this]() REQUIRES(mutex_) { return queue_.size() < threads_.size() || failed_; });
+    if (failed_) throw NotPlainXml{};
+    Stretch& s = stretches_.emplace_back();
+    s.text = std::move(text);
+    s.sheet = std::make_unique<Worksheet>(blank_);
+    s.handler = std::make_unique<SheetHandler>(ctx_, part_, *s.sheet, depth_);
+    queue_.push_back(&s);
+    ready_.notify_one();
+  }
+
+  // Memory for the next stretch, from one read already when there is one.
+  std::string spare() {
+    MutexLock lock(mutex_);
+    if (spare_.empty()) return {};
+    std::string text = std::move(spare_.back());
+    spare_.pop_back();
+    return text;
+  }
+
+  // Waits for every stretch; rethrows the first failure.
+  void finish() {
+    stop();
+    for (const Stretch& s : stretches_) {
+      if (s.error) std::rethrow_exception(s.error);
+    }
+  }
+
+  // Moves the rows of every stretch into `sheet`, in the part's order, as the part's own handler
+  // would have added them. REQUIRES: finish() returned.
+  void merge_into(Worksheet& sheet) {
+    for (Stretch& s : stretches_) {
+      const UncalculatedFormulas& u = s.sheet->uncalculated_formulas();
+      if (u.count > 0) {
+        UncalculatedFormulas& into = sheet.uncalculated_formulas();
+        if (into.count == 0) into.first = u.first;
+        into.count += u.count;
+      }
+      for (Row& row : s.sheet->take_rows()) {
+        if (sheet.find_row(row.index) != nullptr) {
+          sheet.merge_row(std::move(row));
+        } else {
+          sheet.add_row(std::move(row));
+        }
+      }
+      s.sheet.reset();
+    }
+  }
+
+  // Lets the threads go, reading no further stretch once one failed.
+  void stop() {
+    {
+      MutexLock lock(mutex_);
+      closing_ = true;
+    }
+    ready_.notify_all();
+    threads_.clear();  // joins
+  }
+
+  std::size_t size() const { return stretches_.size(); }
+
+  // Takes back what every stretch charged against the text budget.
+  void refund() {
+    for (Stretch& s : stretches_) s.handler->refund_text();
+  }
+
+ private:
+  struct Stretch {
+    std::string text;
+    std::unique_ptr<Worksheet> sheet;
+    std::unique_ptr<SheetHandler> handler;
+    std::exception_ptr error;
+  };
+
+  void work() {
+    for (;;) {
+      Stretch* s = nullptr;
+      bool failed = false;
+      {
+        MutexLock lock(mutex_);
+        lock.wait(ready_, [this]() REQUIRES(mutex_) { return !queue_.empty() || closing_; });
+        if (queue_.empty()) return;
+        s = queue_.front();
+        queue_.pop_front();
+        failed = failed_;
+      }
+      space_.notify_one();
+      if (failed) {
+        s->text = std::string();  // the part is read again as one: no use reading on
+        continue;
+      }
+      try {
+        PlainXmlScanner scanner = PlainXmlScanner::continuing(at_, *s->handler);
+        scanner.scan_stretch(s->text.data(), s->text.size());
+        s->handler->charge_text();
+      } catch (...) {
+        s->error = std::current_exception();
+        MutexLock lock(mutex_);
+        failed_ = true;
+      }
+      {
+        // The stretch's memory goes back to the adding thread for a later stretch: memory freed
+        // on another thread than the one that takes it would come back to it late.
+        MutexLock lock(mutex_);
+        s->text.clear();
+        spare_.push_back(std::move(s->text));
+      }
+      space_.notify_one();
+    }
+  }
+
+  const SheetContext& ctx_;
+  const std::string& part_;
+  const Worksheet& blank_;
+  const PlainXmlScanner& at_;
+  const int depth_;
+  Mutex mutex_;
+  std::condition_variable ready_, space_;
+  std::deque<Stretch> stretches_;  // only the adding thread changes it
+  std::deque<Stretch*> queue_ GUARDED_BY(mutex_);
+  bool closing_ GUARDED_BY(mutex_) = false;
+  bool failed_ GUARDED_BY(mutex_) = false;
+  std::vector<std::string> spare_ GUARDED_BY(mutex_);
+  std::vector<std::jthread> threads_;
+};
+
+// The plain reading of a long part with its rows read on several threads: the part is cut after
+// a row's end tag into stretches of about context.stretch_bytes; the scanner of the part reads
+// the head up to the first cut that leaves it between two rows of the sheet data, the stretches
+// below it go to context.row_threads threads, and the scanner reads the tail once their rows are
+// in the sheet. Throws whatever a stretch or the scanner met; the caller then reads the part
+// again as one.
+void read_sheet_in_stretches(const SheetContext& context, const std::string& part,
+                             const Worksheet& blank, Worksheet& sheet) {
+  SheetHandler handler(context, part, sheet);
+  PlainXmlScanner scanner(handler);
+  std::optional<StretchReaders> stretches;
+  try {
+    std::string pending;
+    constexpr std::string_view row_end = "</row>";
+    stream_in_background(context.package, part, [&](const char* data, std::size_t n) {
+      pending.append(data, n);
+      while (pending.size() >= context.stretch_bytes) {
+        // A stretch ends with the first row end from its length on.
+        const std::size_t found = pending.find(
+            row_end, context.stretch_bytes - std::min(context.stretch_bytes, row_end.size()));
+        if (found == std::string::npos) {
+          // No row ends here: the head goes on, read as it comes.
+          if (!stretches) {
+            scanner.feed(pending.data(), pending.size(), false);
+            pending.clear();
+          }
+          return;
+        }
+        const std::size_t cut = found + row_end.size();
+        std::string stretch = std::move(pending);
+        pending = stretches ? stretches->spare() : std::string();
+        pending.assign(stretch, cut);
+        stretch.resize(cut);
+        if (stretches) {
+          stretches->add(std::move(stretch));
+          continue;
+        }
+        scanner.feed(stretch.data(), stretch.size(), false);
+        if (scanner.between_tags() && handler.between_rows() &&
+            scanner.depth() == handler.depth()) {
+          handler.require_row_numbers();
+          stretches.emplace(context, part, blank, scanner, handler.depth(), context.row_threads);
+        }
+      }
+    });
+    if (stretches) {
+      stretches->finish();
+      stretches->merge_into(sheet);
+      if (context.stretches_read != nullptr) *context.stretches_read += stretches->size();
+    }
+    scanner.feed(pending.data(), pending.size(), false);
+    scanner.feed("", 0, true);
+    handler.charge_text();
+  } catch (...) {
+    handler.refund_text();
+    if (stretches) {
+      stretches->stop();
+      stretches->refund();
+    }
+    throw;
+  }
+}
+
 }  // namespace
 
 void read_sheet(const SheetContext& context, const std::string& part, Worksheet& sheet) {
@@ -420,6 +653,17 @@ void read_sheet(const SheetContext& context, const std::string& part, Worksheet&
   // the full parser. Anything else, every fault included, is read again from the start by the
   // full parser.
   const Worksheet blank = sheet;
+  // A long part's rows are read on several threads where the context has them to spare; any
+  // trouble there, a fault of the part included, reads it again as one.
+  if (context.row_threads > 0 && !context.formula_texts &&
+      context.package.stated_size(part) >= context.stretches_from) {
+    try {
+      read_sheet_in_stretches(context, part, blank, sheet);
+      return;
+    } catch (...) {
+      sheet = blank;
+    }
+  }
   {
     SheetHandler handler(context, part, sheet);
     try {

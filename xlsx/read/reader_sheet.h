@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,13 @@ struct SheetContext {
   TextBudget& text_budget;
   bool date1904 = false;
   bool formula_texts = false;  // keep each formula cell's text (ReadOptions)
+  // Threads of its own for the rows of a long part (0: none), the stated size from which a part
+  // is long, and the bytes of one stretch of rows such a thread reads at a time.
+  int row_threads = 0;
+  std::uint64_t stretches_from = std::uint64_t{8} << 20;
+  std::size_t stretch_bytes = std::size_t{1} << 20;
+  // Where set, counts the stretches whose rows the sheet took from row threads (for tests).
+  std::size_t* stretches_read = nullptr;
 };
 
 // Streams one worksheet part into `sheet`: cell values (formula cells as their cached value),
