@@ -124,3 +124,32 @@ TEST(StyleTable, MapStylesThatThrowsLeavesAnIndexOfWhatTheTableHolds) {
 
 }  // namespace
 }  // namespace xlsx
+
+// A long sheet laid out in another column order is copied in parts on several threads; every
+// row comes out as one thread would make it: in order, its cells ascending, a column without a
+// source empty, the shared texts shared.
+TEST(Worksheet, WithColumnsLaysOutEveryRowOfALongSheet) {
+  xlsx::StyleTable styles;
+  xlsx::Worksheet ws("s", &styles);
+  const xlsx::Text shared(std::string(40, 'x'));
+  constexpr int rows = 70000;
+  for (int r = 1; r <= rows; ++r) {
+    ws.set_value(r, 1, static_cast<std::int64_t>(r));
+    ws.set_value(r, 2, shared);
+    if (r % 3 == 0) ws.set_value(r, 3, std::string("c"));
+  }
+  const xlsx::Worksheet out = ws.with_columns({3, 0, 1, 2});
+  ASSERT_EQ(out.rows().size(), static_cast<std::size_t>(rows));
+  EXPECT_EQ(out.max_col(), 4);
+  for (int r = 1; r <= rows; ++r) {
+    const xlsx::Row& row = out.rows()[static_cast<std::size_t>(r - 1)];
+    ASSERT_EQ(row.index, r);
+    ASSERT_EQ(row.cells.size(), r % 3 == 0 ? 3u : 2u) << r;
+    for (std::size_t k = 1; k < row.cells.size(); ++k) {
+      ASSERT_LT(row.cells[k - 1].col, row.cells[k].col) << r;
+    }
+    ASSERT_EQ(out.value(r, 3), xlsx::CellValue(static_cast<std::int64_t>(r))) << r;
+    ASSERT_FALSE(xlsx::has_value(out.value(r, 2))) << r;
+  }
+  EXPECT_EQ(std::get<xlsx::Text>(out.value(rows, 4)).storage(), shared.storage());
+}

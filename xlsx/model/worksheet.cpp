@@ -1,6 +1,10 @@
 #include "xlsx/model/worksheet.h"
 
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "xlsx/model/error.h"
 
@@ -197,20 +201,59 @@ Worksheet Worksheet::with_columns(const std::vector<int>& source) const {
     last = col;
     if (auto it = columns_.find(col); it != columns_.end()) out.columns_[target[col]] = it->second;
   }
-  out.rows_.reserve(rows_.size());
-  for (const Row& row : rows_) {
-    Row copy{row.index, row.height, {}};
-    copy.cells.reserve(row.cells.size());
-    for (const Cell& c : row.cells) {
-      const std::size_t col = static_cast<std::size_t>(c.col);
-      if (col < target.size() && target[col] > 0)
-        copy.cells.push_back({c.value, target[col], c.style});
+  out.rows_.resize(rows_.size());
+  auto copy_rows = [&](std::size_t first, std::size_t last) {
+    for (std::size_t k = first; k < last; ++k) {
+      const Row& row = rows_[k];
+      Row& copy = out.rows_[k];
+      copy.index = row.index;
+      copy.height = row.height;
+      copy.cells.reserve(row.cells.size());
+      for (const Cell& c : row.cells) {
+        const std::size_t col = static_cast<std::size_t>(c.col);
+        if (col < target.size() && target[col] > 0) {
+          copy.cells.push_back({c.value, target[col], c.style});
+        }
+      }
+      if (!ascending) {
+        std::sort(copy.cells.begin(), copy.cells.end(),
+                  [](const Cell& a, const Cell& b) { return a.col < b.col; });
+      }
     }
-    if (!ascending) {
-      std::sort(copy.cells.begin(), copy.cells.end(),
-                [](const Cell& a, const Cell& b) { return a.col < b.col; });
+  };
+  // A long sheet is copied on a few threads: the copy's fresh pages are most of its cost, and
+  // the texts' counts are atomic. A part whose thread cannot start is copied here.
+  constexpr std::size_t rows_per_thread = 16384;
+  const std::size_t n = rows_.size();
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t parts =
+      std::min<std::size_t>({4, cores, std::max<std::size_t>(1, n / rows_per_thread)});
+  const std::size_t step = (n + parts - 1) / std::max<std::size_t>(parts, 1);
+  std::vector<std::pair<std::size_t, std::size_t>> here = {{0, std::min(step, n)}};
+  std::vector<std::thread> helpers;
+  std::vector<std::exception_ptr> failures(parts);
+  for (std::size_t p = 1; p < parts && p * step < n; ++p) {
+    const std::size_t first = p * step, last = std::min(n, first + step);
+    try {
+      helpers.emplace_back([&, first, last, p] {
+        try {
+          copy_rows(first, last);
+        } catch (...) {
+          failures[p] = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      here.emplace_back(first, last);
     }
-    out.rows_.push_back(std::move(copy));
+  }
+  try {
+    for (const auto& [first, last] : here) copy_rows(first, last);
+  } catch (...) {
+    failures[0] = std::current_exception();
+  }
+  for (std::thread& t : helpers) t.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
   }
   return out;
 }
