@@ -4,17 +4,13 @@
 // `velmora --text` of the same book into /dev/null.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/foreign_workbook.h"
+#include "bench/process_run.h"
 
 namespace {
 
@@ -30,27 +26,10 @@ const bench::ForeignWorkbook& book() {
 
 // Seconds of one run of the program with `args`, standard output to /dev/null; -1 when it failed.
 double run_seconds(const std::vector<std::string>& args) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    std::vector<char*> argv = {const_cast<char*>(VELMORA_PROGRAM)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(VELMORA_PROGRAM, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return bench::run_seconds(VELMORA_PROGRAM, args);
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::median;
 
 void BM_NoReportAgainstFullRun(benchmark::State& state) {
   const std::string input = book().path.string();
