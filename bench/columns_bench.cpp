@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/process_run.h"
+#include "bench/in_turn.h"
 #include "xlsx/model/workbook.h"
 #include "xlsx/write/writer.h"
 
@@ -86,17 +86,8 @@ std::vector<std::string> arguments(const std::string& right, bool match) {
 
 void against_plain_run(benchmark::State& state, const std::string& right) {
   input_workbook();
-  std::vector<double> plain, matched, ratio;
-  for (auto _ : state) {
-    plain.push_back(bench::run_seconds(VELMORA_PROGRAM, arguments("R", false)));
-    matched.push_back(bench::run_seconds(VELMORA_PROGRAM, arguments(right, true)));
-    if (plain.back() < 0 || matched.back() < 0) state.SkipWithError("velmora failed");
-    ratio.push_back(matched.back() / plain.back());
-    state.SetIterationTime(matched.back());
-  }
-  state.counters["plain_s"] = bench::median(plain);
-  state.counters["matched_s"] = bench::median(matched);
-  state.counters["x_plain"] = bench::median(ratio);
+  bench::run_in_turn(state, VELMORA_PROGRAM, arguments("R", false), arguments(right, true),
+                     "plain_s", "matched_s", "x_plain");
 }
 
 void BM_InsertedColumnAgainstPlainRun(benchmark::State& state) { against_plain_run(state, "R+"); }

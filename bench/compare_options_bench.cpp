@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/process_run.h"
+#include "bench/in_turn.h"
 #include "xlsx/model/workbook.h"
 #include "xlsx/write/writer.h"
 
@@ -59,12 +59,12 @@ const fs::path& input_workbook() {
   return path;
 }
 
-// Seconds of one run of the program with `options`; negative when it failed.
-double run_seconds(const std::vector<std::string>& options) {
+// The arguments of one run of the program with `options`.
+std::vector<std::string> arguments(const std::vector<std::string>& options) {
   const fs::path output = fs::temp_directory_path() / "velmora_options_bench_report.xlsx";
   std::vector<std::string> args = {input_workbook().string(), "L", "R", "-o", output.string()};
   args.insert(args.end(), options.begin(), options.end());
-  return bench::run_seconds(VELMORA_PROGRAM, args);
+  return args;
 }
 
 const std::vector<std::vector<std::string>> option_sets = {
@@ -83,17 +83,8 @@ void BM_OptionAgainstPlainRun(benchmark::State& state) {
   for (const std::string& o : options) label += (label.empty() ? "" : " ") + o;
   state.SetLabel(label);
   input_workbook();
-  std::vector<double> plain, with, ratio;
-  for (auto _ : state) {
-    plain.push_back(run_seconds({}));
-    with.push_back(run_seconds(options));
-    if (plain.back() < 0 || with.back() < 0) state.SkipWithError("velmora failed");
-    ratio.push_back(with.back() / plain.back());
-    state.SetIterationTime(with.back());
-  }
-  state.counters["plain_s"] = bench::median(plain);
-  state.counters["option_s"] = bench::median(with);
-  state.counters["x_plain"] = bench::median(ratio);
+  bench::run_in_turn(state, VELMORA_PROGRAM, arguments({}), arguments(options), "plain_s",
+                     "option_s", "x_plain");
 }
 BENCHMARK(BM_OptionAgainstPlainRun)
     ->DenseRange(0, 6)

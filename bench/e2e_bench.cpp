@@ -24,6 +24,7 @@
 
 #include "bench/codec_floor.h"
 #include "bench/foreign_workbook.h"
+#include "bench/process_run.h"
 #include "bench/xml_floor.h"
 #include "matching/fast_align.h"
 #include "matching/row_text.h"
@@ -135,10 +136,7 @@ void BM_EndToEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::median;
 
 void BM_AgainstFloor(benchmark::State& state) {
   static const bench::ForeignWorkbook book =

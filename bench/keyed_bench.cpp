@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/process_run.h"
+#include "bench/in_turn.h"
 #include "matching/compare_options.h"
 #include "report/constants.h"
 #include "report/detail_sheet.h"
@@ -162,17 +162,8 @@ std::vector<std::string> arguments(const std::string& right, bool keyed) {
 // their ratios (goal: at most 1.0x for the re-sorted sheet).
 void against_plain_run(benchmark::State& state, const std::string& right) {
   process_workbook();
-  std::vector<double> plain, keyed, ratio;
-  for (auto _ : state) {
-    plain.push_back(bench::run_seconds(VELMORA_PROGRAM, arguments("R", false)));
-    keyed.push_back(bench::run_seconds(VELMORA_PROGRAM, arguments(right, true)));
-    if (plain.back() < 0 || keyed.back() < 0) state.SkipWithError("velmora failed");
-    ratio.push_back(keyed.back() / plain.back());
-    state.SetIterationTime(keyed.back());
-  }
-  state.counters["plain_s"] = bench::median(plain);
-  state.counters["keyed_s"] = bench::median(keyed);
-  state.counters["x_plain"] = bench::median(ratio);
+  bench::run_in_turn(state, VELMORA_PROGRAM, arguments("R", false), arguments(right, true),
+                     "plain_s", "keyed_s", "x_plain");
 }
 
 void BM_ProcessKeyedAgainstPlainRun(benchmark::State& state) { against_plain_run(state, "S"); }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/foreign_workbook.h"
-#include "bench/process_run.h"
+#include "bench/in_turn.h"
 
 namespace {
 
@@ -36,19 +36,9 @@ void BM_NoReportAgainstFullRun(benchmark::State& state) {
   const fs::path tmp = fs::temp_directory_path();
   const std::string report = (tmp / "velmora_terminal_bench_report.xlsx").string();
   const std::string json = (tmp / "velmora_terminal_bench.json").string();
-  std::vector<double> full, quick, ratio;
-  for (auto _ : state) {
-    const double f = run_seconds({input, "L", "R", "-o", report, "--json", json});
-    const double q = run_seconds({input, "L", "R", "--no-report", "--json", json});
-    if (f < 0 || q < 0) state.SkipWithError("velmora failed");
-    full.push_back(f);
-    quick.push_back(q);
-    ratio.push_back(q / f);
-    state.SetIterationTime(q);
-  }
-  state.counters["full_s"] = median(full);
-  state.counters["no_report_s"] = median(quick);
-  state.counters["x_full"] = median(ratio);
+  bench::run_in_turn(state, VELMORA_PROGRAM, {input, "L", "R", "-o", report, "--json", json},
+                     {input, "L", "R", "--no-report", "--json", json}, "full_s", "no_report_s",
+                     "x_full");
   fs::remove(report);
   fs::remove(json);
 }

@@ -41,11 +41,6 @@ std::string row_text(const xlsx::Worksheet& ws, int row, int cmax, std::size_t c
   return out;
 }
 
-// Whether gt() under `options` is the plain row text, which the options leave as it is.
-bool plain(const CompareOptions& options) {
-  return !options.normalises_text() && options.compares_every_column();
-}
-
 // The one column of 1..cmax whose cells make the row texts, or 0 when more than one does.
 int only_column(int cmax, const TargetColumns& columns, const CompareOptions& options) {
   int only = 0;
@@ -55,6 +50,32 @@ int only_column(int cmax, const TargetColumns& columns, const CompareOptions& op
     only = col;
   }
   return only;
+}
+
+// Appends the row text of `row` under `options`: columns left out where the options leave them
+// out, texts normalised where they normalise them.
+void append_gt(std::string& out, const xlsx::Worksheet& ws, int row, int cmax,
+               const TargetColumns& columns, const CompareOptions& options) {
+  const auto as_is = [](std::string& o, const xlsx::CellValue& value) {
+    append_text_form(o, value);
+  };
+  if (options.compares_every_column() && !options.normalises_text()) {
+    append_row_text(
+        out, ws, row, cmax, [&](int col) { return columns.aligns_on(col); }, as_is);
+    return;
+  }
+  const auto wanted = [&](int col) { return columns.aligns_on(col) && options.compares(col); };
+  if (!options.normalises_text()) {
+    append_row_text(out, ws, row, cmax, wanted, as_is);
+    return;
+  }
+  append_row_text(out, ws, row, cmax, wanted, [&](std::string& o, const xlsx::CellValue& value) {
+    if (const auto* text = std::get_if<xlsx::Text>(&value)) {
+      append_normalised(o, text->view(), options);
+    } else {
+      append_text_form(o, value);
+    }
+  });
 }
 
 }  // namespace
@@ -68,24 +89,10 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                const CompareOptions& options, std::size_t capacity) {
-  if (options.compares_every_column() && !options.normalises_text()) {
-    return gt(ws, row, cmax, columns, capacity);
-  }
-  auto wanted = [&](int col) { return columns.aligns_on(col) && options.compares(col); };
-  if (!options.normalises_text()) {
-    // Columns left out, texts as they are.
-    return row_text(
-        ws, row, cmax, capacity, wanted,
-        [](std::string& out, const xlsx::CellValue& value) { append_text_form(out, value); });
-  }
-  return row_text(ws, row, cmax, capacity, wanted,
-                  [&](std::string& out, const xlsx::CellValue& value) {
-                    if (const auto* text = std::get_if<xlsx::Text>(&value)) {
-                      append_normalised(out, text->view(), options);
-                    } else {
-                      append_text_form(out, value);
-                    }
-                  });
+  std::string out;
+  out.reserve(capacity);
+  append_gt(out, ws, row, cmax, columns, options);
+  return out;
 }
 
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
@@ -94,11 +101,10 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
   as_is = true;
   as_shown.clear();
   if (!options.normalises_text()) return gt(ws, row, cmax, columns, options, capacity);
-  // The text as shown is made beside the normalised one, in a buffer that keeps its capacity
-  // from row to row. The loop writes the blank cells' spaces itself: `done` is how much of the
-  // row text the buffer has caught up with, so the spaces written since are copied first.
-  thread_local std::string shown;
-  shown.clear();
+  // The text as shown is made beside the normalised one, in the caller's buffer. The loop writes
+  // the blank cells' spaces itself: `done` is how much of the row text the buffer has caught up
+  // with, so the spaces written since are copied first.
+  std::string& shown = as_shown;
   std::size_t done = 0;
   std::string normalised = row_text(
       ws, row, cmax, capacity,
@@ -116,9 +122,10 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
         }
         done = out.size();
       });
-  if (!as_is) {
+  if (as_is) {
+    shown.clear();
+  } else {
     shown.append(normalised.size() - done, ' ');
-    as_shown = shown;
   }
   return normalised;
 }
@@ -143,13 +150,7 @@ std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last
       }
     }
     buffer.clear();
-    if (plain(options)) {
-      append_row_text(
-          buffer, ws, r, cmax, [&](int col) { return columns.aligns_on(col); },
-          [](std::string& out, const xlsx::CellValue& value) { append_text_form(out, value); });
-    } else {
-      buffer = gt(ws, r, cmax, columns, options, buffer.capacity());
-    }
+    append_gt(buffer, ws, r, cmax, columns, options);
     texts.emplace_back(buffer);
   }
   return texts;

@@ -99,8 +99,6 @@ std::vector<StepOutcome> step_outcomes(const xlsx::Worksheet& ws1, const xlsx::W
   const bool fetch_rows = scattered && (known.left == nullptr || known.right == nullptr);
   const bool fetch_texts = scattered && !fetch_rows;
   constexpr std::size_t text_distance = 8;
-  // A flag the values decide may need the texts for the ratio.
-  const bool texts = keep_texts || options.loosens_equality();
   over_runs(steps.size(), threads, [&](std::size_t first, std::size_t last) {
     StepOutcome before;  // the outcome of the step before from its texts alone
     if (fetch_rows) ahead.start(first);
@@ -130,7 +128,9 @@ std::vector<StepOutcome> step_outcomes(const xlsx::Worksheet& ws1, const xlsx::W
       const bool repeats = k > first && step.kind == matching::StepKind::pair &&
                            steps[k - 1].kind == matching::StepKind::pair &&
                            shared(left, before.left) && shared(right, before.right);
-      if (!repeats) before = step_outcome_sharing(step, left, right, texts);
+      // The texts stay in `before` even where the outcome drops them: they are shared, and a
+      // run without a report works the ratio of a repeated pair out once too.
+      if (!repeats) before = step_outcome_sharing(step, left, right);
       outcomes[k] = before;
       if (options.loosens_equality() && step.kind == matching::StepKind::pair) {
         outcomes[k] = with_flag(std::move(outcomes[k]),

@@ -65,7 +65,6 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
     // Room for a row a little longer than the last one: neighbouring rows are alike.
     const std::size_t capacity = previous + previous / 8 + 16;
     bool same = true;
-    shown.clear();
     std::string text = matching::gt(ws, r, cmax, columns, options, capacity, same, shown);
     previous = text.size();
     out.texts.emplace_back(std::move(text));
@@ -149,8 +148,12 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
 
   const auto [rmax1, cmax1] = gmax(ws1);
   const auto [rmax2, cmax2] = gmax(ws2);
-  check_detail_sheet_fits(std::max(rmax1, rmax2), std::max(cmax1, cmax2), fname, sname1, sname2);
-  if (!unified) check_key_columns(options, sname1, cmax1, sname2, cmax2);
+  if (unified) {
+    // One-sided columns widen the blocks.
+    check_detail_sheet_fits(std::max(rmax1, rmax2), std::max(cmax1, cmax2), fname, sname1, sname2);
+  } else {
+    check_key_columns(options, sname1, cmax1, sname2, cmax2);
+  }
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
