@@ -55,6 +55,32 @@ class SheetHandler : public XmlHandler {
   // read elsewhere.
   void require_row_numbers() { rows_need_numbers_ = true; }
 
+  // Takes the formula texts of a stretch that went on from where this handler stood, read by
+  // `stretch` into `stretch_sheet`: a shared formula whose first cell this handler or an earlier
+  // stretch read is shifted now, as reading on would have shifted it, and the stretch's first
+  // cells become those that later rows shift. REQUIRES: the stretches in the part's order.
+  void take_formulas(SheetHandler& stretch, Worksheet& stretch_sheet) {
+    std::vector<FormulaText>& texts = stretch_sheet.formula_texts();
+    for (const PendingFormula& p : stretch.pending_formulas_) {
+      FormulaText& f = texts[p.index];
+      const auto master = shared_formulas_.find(p.group);
+      if (master == shared_formulas_.end()) continue;
+      std::string text = shift_formula(master->second.text, f.row - master->second.row,
+                                       f.col - master->second.col);
+      if (text.empty()) continue;
+      decode_xml_escapes(text);
+      count_text(text.size() + 1);
+      f.text = Text("=" + text);
+    }
+    // A cell whose shared formula has no first cell before it has no text, as when read on.
+    for (FormulaText& f : texts) {
+      if (!f.text.empty()) sheet_.formula_texts().push_back(std::move(f));
+    }
+    texts.clear();
+    for (auto& [group, master] : stretch.shared_formulas_)
+      shared_formulas_[group] = std::move(master);
+  }
+
   void start(const XmlName& name, const XmlAttrs& attrs) override {
     ++depth_;
     if (name.ns != XmlNs::main) return;
@@ -290,7 +316,14 @@ class SheetHandler : public XmlHandler {
         shared_formulas_[formula_group_] = {row_.index, col_, text};
       } else {
         auto master = shared_formulas_.find(formula_group_);
-        if (master == shared_formulas_.end()) return;
+        if (master == shared_formulas_.end()) {
+          // In a stretch, the group's first cell may lie before it: resolved when merged.
+          if (stretch_) {
+            pending_formulas_.push_back({sheet_.formula_texts().size(), formula_group_});
+            sheet_.formula_texts().push_back({row_.index, col_, Text()});
+          }
+          return;
+        }
         text = shift_formula(master->second.text, row_.index - master->second.row,
                              col_ - master->second.col);
       }
@@ -423,6 +456,13 @@ class SheetHandler : public XmlHandler {
   long long formula_group_ = -1;
   std::string formula_;
   std::unordered_map<long long, SharedFormula> shared_formulas_;
+  // A stretch's cells of shared formulas whose first cell it has not met: the place of each in
+  // the sheet's formula texts, and its group.
+  struct PendingFormula {
+    std::size_t index = 0;
+    long long group = -1;
+  };
+  std::vector<PendingFormula> pending_formulas_;
   bool stretch_ = false;            // reads a stretch of rows into a sheet of its own
   bool rows_need_numbers_ = false;  // a row without its number is refused
   bool row_given_ = false, unsorted_ = false;
@@ -485,10 +525,11 @@ class StretchReaders {
     }
   }
 
-  // Moves the rows of every stretch into `sheet`, in the part's order, as the part's own handler
-  // would have added them. REQUIRES: finish() returned.
-  void merge_into(Worksheet& sheet) {
+  // Moves the rows and formula texts of every stretch into `sheet`, in the part's order, as the
+  // part's own handler `head` would have added them. REQUIRES: finish() returned.
+  void merge_into(Worksheet& sheet, SheetHandler& head) {
     for (Stretch& s : stretches_) {
+      head.take_formulas(*s.handler, *s.sheet);
       const UncalculatedFormulas& u = s.sheet->uncalculated_formulas();
       if (u.count > 0) {
         UncalculatedFormulas& into = sheet.uncalculated_formulas();
@@ -630,7 +671,7 @@ void read_sheet_in_stretches(const SheetContext& context, const std::string& par
     });
     if (stretches) {
       stretches->finish();
-      stretches->merge_into(sheet);
+      stretches->merge_into(sheet, handler);
       if (context.stretches_read != nullptr) *context.stretches_read += stretches->size();
     }
     scanner.feed(pending.data(), pending.size(), false);
@@ -655,8 +696,7 @@ void read_sheet(const SheetContext& context, const std::string& part, Worksheet&
   const Worksheet blank = sheet;
   // A long part's rows are read on several threads where the context has them to spare; any
   // trouble there, a fault of the part included, reads it again as one.
-  if (context.row_threads > 0 && !context.formula_texts &&
-      context.package.stated_size(part) >= context.stretches_from) {
+  if (context.row_threads > 0 && context.package.stated_size(part) >= context.stretches_from) {
     try {
       read_sheet_in_stretches(context, part, blank, sheet);
       return;

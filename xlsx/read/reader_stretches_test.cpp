@@ -26,7 +26,7 @@ struct SheetRead {
 
 // The sheet of a one-sheet book around `body`, read with `threads` row threads and stretches of
 // about 64 bytes (0 threads: read as one).
-SheetRead read(const std::string& body, int threads) {
+SheetRead read(const std::string& body, int threads, bool formula_texts = false) {
   const std::string bytes = one_sheet_workbook(body);
   const ZipPackage package(bytes, "book.xlsx");
   SheetRead out;
@@ -35,6 +35,7 @@ SheetRead read(const std::string& body, int threads) {
   TextBudget budget(1 << 30);
   SheetContext context{package, shared, formats, budget};
   context.row_threads = threads;
+  context.formula_texts = formula_texts;
   context.stretches_from = 0;
   context.stretch_bytes = 64;
   context.stretches_read = &out.stretches;
@@ -134,6 +135,38 @@ TEST(ReaderStretches, RowsReadInStretchesMakeTheSheetOneReaderMakes) {
       EXPECT_EQ(columns.at(1).width, 12.0);
     }
   }
+}
+
+// Formula texts kept: a shared formula's cells shift the text of its group's first cell wherever
+// the stretches cut, a group begun again further down shifts the new first cell, and a cell whose
+// group has no first cell before it has no text, as when the part is read as one.
+TEST(ReaderStretches, SharedFormulasAcrossStretchesShiftAsOneReaderShiftsThem) {
+  auto cell = [](int row, const std::string& f) {
+    const std::string n = std::to_string(row);
+    return "<row r=\"" + n + "\"><c r=\"D" + n + "\">" + f + "<v>1</v></c></row>";
+  };
+  const std::string body =
+      "<sheetData>" + cell(1, "<f t=\"shared\" si=\"0\" ref=\"D1:D400\">A1*2</f>") +
+      cell(2, "<f t=\"shared\" si=\"7\"/>") + rows(3, 150) +
+      cell(151, "<f t=\"shared\" si=\"0\"/>") + rows(152, 250) +
+      cell(251, "<f t=\"shared\" si=\"0\">B251+1</f>") + cell(252, "<f t=\"shared\" si=\"0\"/>") +
+      rows(253, 350) + cell(351, "<f t=\"shared\" si=\"0\"/>") +
+      cell(352, "<f>C352&amp;\"x\"</f>") + "</sheetData>";
+  const SheetRead one = read(body, 0, true);
+  const SheetRead many = read(body, 3, true);
+  EXPECT_GT(many.stretches, 1u);
+  expect_same_sheet(one.book.sheet(0), many.book.sheet(0));
+  auto texts = [](const Worksheet& ws) {
+    std::vector<std::string> out;
+    for (const FormulaText& f : ws.formula_texts()) {
+      out.push_back(std::to_string(f.row) + ":" + std::string(f.text.view()));
+    }
+    return out;
+  };
+  EXPECT_EQ(texts(one.book.sheet(0)),
+            (std::vector<std::string>{"1:=A1*2", "151:=A151*2", "251:=B251+1", "252:=B252+1",
+                                      "351:=B351+1", "352:=C352&\"x\""}));
+  EXPECT_EQ(texts(many.book.sheet(0)), texts(one.book.sheet(0)));
 }
 
 TEST(ReaderStretches, AFaultInAStretchIsReportedAsReadingAsOneReportsIt) {
