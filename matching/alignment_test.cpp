@@ -381,11 +381,11 @@ TEST(Alignment, FastMatchesPlainLoopOnLongSimilarLookingRows) {
 TEST(Alignment, FastMatchesPlainLoopOnRowsWithFewRareLetters) {
   std::mt19937 rng(2500);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  auto figures = [&](int count, int letters) {
+  auto figures = [&](int count, int letters, char first = 'A') {
     std::string t;
     for (int c = 0; c < count; ++c) {
       t += std::to_string(pick(0, 99999)) + ".";
-      if (letters > 0 && pick(0, 30) == 0) t += static_cast<char>('A' + pick(0, letters - 1));
+      if (letters > 0 && pick(0, 30) == 0) t += static_cast<char>(first + pick(0, letters - 1));
     }
     return t;
   };
@@ -410,7 +410,7 @@ TEST(Alignment, FastMatchesPlainLoopOnRowsWithFewRareLetters) {
       }
     }
     for (int r = 0; r < rows; ++r) {
-      switch (pick(0, 7)) {
+      switch (pick(0, 8)) {
         case 0: {  // a long piece of a left row through a letter
           const std::string piece = any_of(l1);
           l2.push_back(figures(60, 8) + "C" + piece + figures(60, 8));
@@ -429,6 +429,9 @@ TEST(Alignment, FastMatchesPlainLoopOnRowsWithFewRareLetters) {
           break;
         case 4:  // too short for popular characters
           l2.push_back(figures(pick(5, 25), 8));
+          break;
+        case 5:  // other rare letters, some rows holding ten of them
+          l2.push_back(figures(210, 8, 'a') + (pick(0, 1) == 0 ? "abcdefghij" : ""));
           break;
         default:
           l2.push_back(figures(210, 8));

@@ -216,7 +216,10 @@ int FewSeedRows::next_right(int left, int from) const {
 int FewSeedRows::next_left(int right, int from) const {
   if (from >= rows_left_) return rows_left_;
   const auto r = static_cast<std::size_t>(right);
-  if (!indexed_flag_[r]) return from;
+  if (!indexed_flag_[r] || static_cast<std::size_t>(seeds_of_right_.start[r + 1] -
+                                                    seeds_of_right_.start[r]) > kMostLookups) {
+    return from;
+  }
   int next = keyed_right_[r] ? next_keyed(left_, key_right_[r], from, rows_left_) : rows_left_;
   for (std::int32_t k = seeds_of_right_.start[r]; k < seeds_of_right_.start[r + 1] && next > from;
        ++k) {

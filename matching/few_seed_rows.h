@@ -32,9 +32,10 @@ class FewSeedRows {
  public:
   // A right row with more seeds than this is always compared.
   static constexpr std::size_t kMostSeeds = 16;
-  // A left row holding more indexed seeds than this is compared with every right row: looking
-  // each seed up would cost more than it saves.
-  static constexpr std::size_t kMostLookups = 24;
+  // A left row holding more indexed seeds than this is compared with every right row, and a
+  // right row with more seeds than this with every left row: looking each seed up at every step
+  // would cost more than it saves.
+  static constexpr std::size_t kMostLookups = 8;
   // Where the seeds of a row lie is kept for rows with at most this many positions of them.
   static constexpr std::size_t kMostSeedPositions = 64;
 
