@@ -372,6 +372,81 @@ TEST(Alignment, FastMatchesPlainLoopOnLongSimilarLookingRows) {
   }
 }
 
+// Long right rows of figures in which a few rare letters are the only characters that can start
+// a block, so that the searches index them by those letters and by how they begin, against left
+// rows that hold none, one or many of those letters. Some right rows share a long piece through a
+// letter with a left row or begin as one does (pairs that reach the threshold), some hold more
+// rare letters or more of their positions than the index keeps, some are too short for popular
+// characters; the steps and flags stay those of the plain loop.
+TEST(Alignment, FastMatchesPlainLoopOnRowsWithFewRareLetters) {
+  std::mt19937 rng(2500);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto figures = [&](int count, int letters, char first = 'A') {
+    std::string t;
+    for (int c = 0; c < count; ++c) {
+      t += std::to_string(pick(0, 99999)) + ".";
+      if (letters > 0 && pick(0, 30) == 0) t += static_cast<char>(first + pick(0, letters - 1));
+    }
+    return t;
+  };
+  auto any_of = [&](const Rows& rows) {
+    return rows[static_cast<std::size_t>(pick(0, static_cast<int>(rows.size()) - 1))];
+  };
+  const double thresholds[] = {0.1, 0.05, 0.3, 0.009, 0.6};
+  for (int round = 0; round < 40; ++round) {
+    Rows l1, l2;
+    const int rows = pick(20, 50);
+    for (int r = 0; r < rows; ++r) {
+      switch (pick(0, 5)) {
+        case 0:  // every letter there is: too many to look up one by one
+          l1.push_back(figures(40, 0) + "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+          break;
+        case 1:  // no letter
+          l1.push_back(figures(pick(10, 45), 0));
+          break;
+        default:
+          l1.push_back(figures(pick(10, 45), 8));
+          break;
+      }
+    }
+    for (int r = 0; r < rows; ++r) {
+      switch (pick(0, 8)) {
+        case 0: {  // a long piece of a left row through a letter
+          const std::string piece = any_of(l1);
+          l2.push_back(figures(60, 8) + "C" + piece + figures(60, 8));
+          break;
+        }
+        case 1:  // begins as a left row does
+          l2.push_back(any_of(l1).substr(0, 40) + figures(210, 8));
+          break;
+        case 2:  // more rare letters than the index keeps
+          l2.push_back(figures(210, 26) + "QRSTUVWXYZ");
+          break;
+        case 3:  // rare letters at more positions than the index keeps
+          l2.push_back(figures(210, 0));
+          for (int k = 0; k < 72; ++k)
+            l2.back() += static_cast<char>('A' + k % 6) + std::to_string(k);
+          break;
+        case 4:  // too short for popular characters
+          l2.push_back(figures(pick(5, 25), 8));
+          break;
+        case 5:  // other rare letters, some rows holding ten of them
+          l2.push_back(figures(210, 8, 'a') + (pick(0, 1) == 0 ? "abcdefghij" : ""));
+          break;
+        default:
+          l2.push_back(figures(210, 8));
+          break;
+      }
+    }
+    const double threshold = thresholds[round % std::size(thresholds)];
+    const NaiveRun naive = naive_align(l1, l2, threshold);
+    std::vector<int> flags;
+    ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
+        << "round " << round << " threshold " << threshold;
+    ASSERT_EQ(flags, naive.flags) << "round " << round;
+  }
+}
+
 // Sheets made of runs of one repeated row, where the searches share what they learnt about a
 // text: long runs of one left text against right rows alike in nothing (the case where every
 // search walks every candidate), with a similar or an equal row now and then, early, late or

@@ -12,10 +12,10 @@
 #endif
 
 #include "matching/align_flags.h"
+#include "matching/few_seed_rows.h"
 #include "matching/gram_bound.h"
 #include "matching/ratio_engine.h"
 #include "matching/row_index.h"
-#include "matching/seedless_rows.h"
 #include "matching/step.h"
 
 // The alignment loop, driven by the same searches as alg() but without visiting every pair:
@@ -24,15 +24,17 @@
 // - without an equal pair, the length of a search is min(2*R2 - 1, 2*R1) comparisons from flag 0
 //   and min(2*R1 - 1, 2*R2) from flag 1, and only the first similar pair in visiting order
 //   matters, so ratios are computed in that order until one reaches the threshold;
-// - a ratio is computed only when its upper bounds reach the threshold: the length bound
-//   2*min(m, n) / (m + n), then bucketed character counts, then, for long rows, the q-grams both
-//   texts share and the right row's seeds (gram_bound.h), then the characters both texts share;
-//   then, when the texts share no character that can start a block (the popular-character
-//   rule of the ratio keeps the others from starting one), the ratio is that of their common
-//   prefix;
-// - once the searches have computed as many ratios as there are rows, right rows in which every
-//   character is popular are indexed by how they begin: such a row can only reach the threshold
-//   against texts that begin as it does, so the searches pass over the others (seedless_rows.h);
+// - a ratio is computed only when its upper bounds reach the threshold: for long right rows with
+//   few seeds, the runs through the seeds both rows hold, known from the index below without
+//   decoding either row; then the length bound 2*min(m, n) / (m + n), then bucketed character
+//   counts, then, for long rows, the q-grams both texts share and the right row's seeds
+//   (gram_bound.h), then the characters both texts share; then, when the texts share no
+//   character that can start a block (the popular-character rule of the ratio keeps the others
+//   from starting one), the ratio is that of their common prefix;
+// - once the searches have computed as many ratios as there are rows, long right rows in which
+//   few characters are not popular are indexed by those characters and by how they begin: such a
+//   row can only reach the threshold against texts that hold one of those characters or begin as
+//   it does, so the searches pass over the others (few_seed_rows.h);
 // - results for the pairs of an anchor row are kept while the anchor stays, since consecutive
 //   searches usually share one anchor;
 // - each distinct text keeps the span of rows of the other side found not similar to it, so the
@@ -250,23 +252,26 @@ class Aligner {
   }
 
   // The rows a stream visits that may be similar to its anchor: every row until the searches
-  // have computed as many ratios as there are rows, then the rows the index of rows without
+  // have computed as many ratios as there are rows, then the rows the index of rows with few
   // seeds leaves.
   int next_right(int left, int from) {
-    return seedless_ ? seedless_->next_right(left, from) : from;
+    return few_seeds_ ? few_seeds_->next_right(left, from) : from;
   }
   int next_left(int right, int from) {
-    return seedless_ ? seedless_->next_left(right, from) : from;
+    return few_seeds_ ? few_seeds_->next_left(right, from) : from;
   }
   void count_ratio() {
-    if (seedless_ || ++ratios_ < rows_.size(kLeft) + rows_.size(kRight)) return;
-    seedless_.emplace(rows_, threshold_);
+    if (few_seeds_ || ++ratios_ < rows_.size(kLeft) + rows_.size(kRight)) return;
+    few_seeds_.emplace(rows_, threshold_);
   }
 
   // Whether the texts of `left` and `right` are similar, each distinct pair of texts whose
   // decision takes the ratio itself worked out once.
   bool similar(int left, int right) {
     count_ratio();
+    // Long right rows with few seeds: the runs through the seeds both rows hold, known without
+    // decoding either.
+    if (few_seeds_ && few_seeds_->below_threshold(left, right)) return false;
     const auto [x, y] = rows_.decoded_pair(left, right);
     const std::size_t m = x.length;
     const std::size_t n = y.length;
@@ -314,7 +319,7 @@ class Aligner {
   Memo col_memo_;  // right anchor against left rows
   long ratios_ = 0;
   long last_visits_ = 0;
-  std::optional<SeedlessRows> seedless_;
+  std::optional<FewSeedRows> few_seeds_;
 };
 
 template <class Texts>
