@@ -297,6 +297,21 @@ TEST(WriterParts, SharedStringsKeepBlanksAndCountUses) {
             "<si><t>x_x005F_x0001_</t></si></sst>");
 }
 
+// The table keeps a text over the cell limit as its cut: texts that differ only past the limit,
+// and the cut itself, are one entry.
+TEST(WriterParts, SharedStringsOverTheCellLimitShareTheirCut) {
+  Workbook book;
+  Worksheet& ws = book.add_sheet("s");
+  const std::string cut(32767, 'a');
+  ws.set_value(1, 1, cut + "b");
+  ws.set_value(2, 1, cut + "c");
+  ws.set_value(3, 1, cut);
+  ws.set_value(4, 1, std::string("short"));
+  const std::string sst = Package(book).part("xl/sharedStrings.xml");
+  EXPECT_THAT(sst, HasSubstr("count=\"4\" uniqueCount=\"2\"><si><t>" + cut +
+                             "</t></si><si><t>short</t></si></sst>"));
+}
+
 // A sheet long enough to be written in blocks on several threads reads as one written in order:
 // rows ascend, texts are numbered by first use across the blocks, and a table's header row and
 // date formats added on the way land where they belong.

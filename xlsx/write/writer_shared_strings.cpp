@@ -8,10 +8,11 @@
 
 namespace xlsx {
 
-std::uint32_t SharedStrings::index(std::string_view text) {
-  text = text.substr(0, cell_text_length(text));
+std::uint32_t SharedStrings::index(const Text& text) {
+  const std::string_view whole = text.view();
+  const std::string_view cut = whole.substr(0, cell_text_length(whole));
   ++count_;
-  const std::size_t full = std::hash<std::string_view>{}(text);
+  const std::size_t full = std::hash<std::string_view>{}(cut);
   const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
@@ -19,13 +20,14 @@ std::uint32_t SharedStrings::index(std::string_view text) {
     if (slot == 0) {
       const auto id = static_cast<std::uint32_t>(texts_.size());
       slots_[pos] = (std::uint64_t{hash} << 32) | (id + 1);
-      texts_.push_back(text);
-      if (texts_.size() * 2 > slots_.size()) grow();
+      // A text over the limit is held as its cut, in a block of its own.
+      texts_.push_back(cut.size() == whole.size() ? text : Text(cut));
+      if (texts_.size() * 4 > slots_.size() * 3) grow();
       return id;
     }
     if ((slot >> 32) == hash) {
       const auto id = static_cast<std::uint32_t>(slot) - 1;
-      if (texts_[id] == text) return id;
+      if (texts_[id].view() == cut) return id;
     }
   }
 }
@@ -44,15 +46,6 @@ void SharedStrings::grow() {
 
 std::uint32_t SharedStrings::index_copy(std::string text) { return index(Text(text)); }
 
-std::uint32_t SharedStrings::index(const Text& text) {
-  const std::size_t before = texts_.size();
-  const std::uint32_t id = index(std::string_view(text));
-  if (texts_.size() == before) return id;
-  held_.push_back(text);
-  texts_.back() = std::string_view(held_.back()).substr(0, texts_.back().size());
-  return id;
-}
-
 void SharedStrings::write(XmlWriter& w) const {
   w.declaration();
   w.root("sst", ooxml::ns_main);
@@ -66,7 +59,7 @@ void SharedStrings::write(XmlWriter& w) const {
     const std::size_t last = std::min(texts_.size(), first + block);
     blocks.add([this, first, last](std::string& out) {
       for (std::size_t k = first; k < last; ++k) {
-        const std::string_view t = texts_[k];
+        const std::string_view t = texts_[k].view();
         out += needs_space_preserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
         append_text(out, t);
         out += "</t></si>";

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +11,12 @@
 namespace xlsx {
 
 // The shared-string table of a package being written: each distinct text once, in the order of
-// first use. A cell's Text is held by the table, so rows made while the package is written may
-// go once written; other texts are kept as views, which the caller keeps alive until write().
+// first use. The table holds each new text (a cell's Text shares its block), so rows made while
+// the package is written may go once written.
 class SharedStrings {
  public:
-  // The index of `text` cut to the applications' cell limit of kMaxCellTextLength characters.
-  std::uint32_t index(std::string_view text);
-  // The same for a cell's text, which the table holds on to when it is new.
+  // The index of a cell's text, cut to the applications' cell limit of kMaxCellTextLength
+  // characters; the table holds on to the text when it is new.
   std::uint32_t index(const Text& text);
   // The same for a text the table must keep a copy of.
   std::uint32_t index_copy(std::string text);
@@ -33,10 +31,11 @@ class SharedStrings {
 
   // Open addressing over texts_: a slot holds 32 bits of the text's hash (high half) and its
   // index + 1 (low half), 0 when free. Sheets look up every text cell here: a new text costs one
-  // probe into this flat table, and the texts themselves are compared only on a hash match.
+  // probe into this flat table, and the texts themselves are compared only on a hash match. A
+  // report of millions of rows holds millions of distinct texts, so the table fills to three
+  // quarters before it doubles, and each text is one word.
   std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1024, 0);
-  std::vector<std::string_view> texts_;
-  std::deque<Text> held_;
+  std::vector<Text> texts_;
   std::uint64_t count_ = 0;
 };
 

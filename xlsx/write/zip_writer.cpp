@@ -10,6 +10,7 @@
 #include <memory>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -260,7 +261,12 @@ void ZipWriter::submit(bool last) {
     (*task)();
     return;
   }
-  if (!pool_) pool_ = std::make_unique<TaskPool>(std::max(2u, std::thread::hardware_concurrency()));
+  // No more jobs than kMaxJobs + 1 are ever queued: more threads would only each take a heap and
+  // a work area of their own, resident for the rest of the save.
+  if (!pool_) {
+    pool_ = std::make_unique<TaskPool>(
+        std::clamp(std::thread::hardware_concurrency(), 2u, static_cast<unsigned>(kMaxJobs + 1)));
+  }
   pool_->post([task] { (*task)(); });
   while (jobs_.size() > kMaxJobs) collect_one();
 }
