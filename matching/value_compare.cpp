@@ -1,6 +1,7 @@
 #include "matching/value_compare.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "matching/text_form.h"
@@ -45,25 +46,70 @@ char32_t fold_case(char32_t c) {
   return c;
 }
 
+// What the options may change in a byte: an ASCII capital, ASCII white space (as is_whitespace
+// has it), or the start or continuation of a character beyond ASCII.
+enum ByteKind : unsigned char { upper_case = 1, white = 2, non_ascii = 4 };
+
+constexpr std::array<unsigned char, 256> ascii_kinds() {
+  std::array<unsigned char, 256> kinds{};
+  for (int b = 0; b < 256; ++b) {
+    if (b >= 0x80) {
+      kinds[b] = non_ascii;
+    } else if (b >= 'A' && b <= 'Z') {
+      kinds[b] = upper_case;
+    } else if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20)) {
+      kinds[b] = white;
+    }
+  }
+  return kinds;
+}
+constexpr std::array<unsigned char, 256> ascii_kind = ascii_kinds();
+
 bool is_text(const xlsx::CellValue& v) { return std::holds_alternative<xlsx::Text>(v); }
 
 }  // namespace
 
 void append_normalised(std::string& out, std::string_view text, const CompareOptions& options) {
   const std::size_t start = out.size();
+  const unsigned char attention = static_cast<unsigned char>(
+      non_ascii | (options.ignore_case ? upper_case : 0) | (options.ignore_space ? white : 0));
+  const auto byte_at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   bool pending_space = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // ASCII, most of a sheet's text, is its own code point: neither decoded nor encoded.
-    const auto byte = static_cast<unsigned char>(text[pos]);
+    // A stretch of ASCII that the options leave as it is goes over whole: most of a sheet's
+    // texts are such a stretch end to end. A lone space inside it stays a space.
+    std::size_t end = pos;
+    while (end < text.size()) {
+      const unsigned char b = byte_at(end);
+      if ((ascii_kind[b] & attention) == 0) {
+        ++end;
+      } else if (b == ' ' && end > pos && end + 1 < text.size() &&
+                 (ascii_kind[byte_at(end + 1)] & (white | non_ascii)) == 0) {
+        ++end;
+      } else {
+        break;
+      }
+    }
+    if (end > pos) {
+      if (pending_space) {
+        out.push_back(' ');
+        pending_space = false;
+      }
+      out.append(text.substr(pos, end - pos));
+      pos = end;
+      if (pos == text.size()) break;
+    }
+    // One character the options may change. ASCII is its own code point: neither decoded nor
+    // encoded.
+    const unsigned char byte = byte_at(pos);
     char32_t c = byte;
     if (byte < 0x80) {
       ++pos;
     } else {
       c = xlsx::next_code_point(text, pos);
     }
-    const bool space = c < 0x80 ? (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)
-                                : is_whitespace(c);  // the ASCII part of is_whitespace, in line
+    const bool space = c < 0x80 ? (ascii_kind[c] & white) != 0 : is_whitespace(c);
     if (options.ignore_space && space) {
       // A run becomes one space, and only once something follows it.
       pending_space = out.size() > start;
@@ -119,6 +165,8 @@ bool same_value(const xlsx::CellValue& a, const xlsx::CellValue& b, const Compar
     append_normalised(ny, y, options);
     return nx == ny;
   }
+  // A value is within any tolerance of itself; its serial need not be worked out.
+  if (a.index() == b.index() && a == b) return true;
   const std::optional<double> x = serial_of(a);
   const std::optional<double> y = serial_of(b);
   if (x && y) return within_tolerance(*x, *y, options);

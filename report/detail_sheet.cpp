@@ -59,15 +59,12 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
   out.texts.reserve(n);
   out.as_is.assign(n, true);
   out.shown.resize(n);
-  std::size_t previous = 0;
-  std::string shown;
+  // Buffers that keep their capacity from row to row.
+  std::string text, shown;
   for (int r = first; r <= last; ++r) {
-    // Room for a row a little longer than the last one: neighbouring rows are alike.
-    const std::size_t capacity = previous + previous / 8 + 16;
-    bool same = true;
-    std::string text = matching::gt(ws, r, cmax, columns, options, capacity, same, shown);
-    previous = text.size();
-    out.texts.emplace_back(std::move(text));
+    text.clear();
+    const bool same = matching::append_gt(text, shown, ws, r, cmax, columns, options);
+    out.texts.emplace_back(text);
     if (!same) {
       out.as_is[static_cast<std::size_t>(r - first)] = false;
       out.shown[static_cast<std::size_t>(r - first)] = xlsx::Text(shown);
