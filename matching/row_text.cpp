@@ -124,10 +124,10 @@ bool append_gt(std::string& out, std::string& as_shown, const xlsx::Worksheet& w
         if (!as_is) as_shown.append(o.size() - done, ' ');
         const std::size_t start = o.size();
         if (const auto* text = std::get_if<xlsx::Text>(&value)) {
-          append_normalised(o, text->view(), options);
+          const bool kept = append_normalised(o, text->view(), options);
           if (!as_is) {
             as_shown.append(text->view());
-          } else if (std::string_view(o).substr(start) != text->view()) {
+          } else if (!kept) {
             as_is = false;
             as_shown.assign(o, first, start - first);
             as_shown.append(text->view());

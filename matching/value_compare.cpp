@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "matching/text_form.h"
 #include "xlsx/model/serial_date.h"
@@ -65,11 +67,53 @@ constexpr std::array<unsigned char, 256> ascii_kinds() {
 }
 constexpr std::array<unsigned char, 256> ascii_kind = ascii_kinds();
 
+// Whether `a` and `b` are one value of one kind; the common kinds without a visit.
+bool identical(const xlsx::CellValue& a, const xlsx::CellValue& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* t = std::get_if<xlsx::Text>(&a)) return *t == *std::get_if<xlsx::Text>(&b);
+  if (const auto* i = std::get_if<std::int64_t>(&a)) return *i == *std::get_if<std::int64_t>(&b);
+  if (const auto* d = std::get_if<double>(&a)) return *d == *std::get_if<double>(&b);
+  return a == b;
+}
+
 bool is_text(const xlsx::CellValue& v) { return std::holds_alternative<xlsx::Text>(v); }
+
+// Whether the options may change a byte of `text`: an ASCII capital with ignore_case, a byte up to
+// the space (white space among them) with ignore_space, or a byte beyond ASCII. Eight bytes at a
+// time; a false alarm only sends the text the slow way.
+bool may_change(std::string_view text, const CompareOptions& options) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  auto check = [&](std::uint64_t x) {
+    std::uint64_t hits = x;  // the bytes beyond ASCII
+    const std::uint64_t low = x & ~highs;
+    if (options.ignore_case) {
+      // From 'A' up and below '[': adding 0x80 - 'A' (0x80 - '[') sets the high bit of such a
+      // byte's seven bits (of a byte at '[' or above).
+      hits |= (low + (0x80 - 'A') * ones) & ~(low + (0x80 - '[') * ones);
+    }
+    if (options.ignore_space) hits |= ~(low + (0x80 - '!') * ones);  // below '!'
+    return (hits & highs) != 0;
+  };
+  std::size_t pos = 0;
+  for (; pos + 8 <= text.size(); pos += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, text.data() + pos, 8);
+    if (check(x)) return true;
+  }
+  if (pos == text.size()) return false;
+  std::uint64_t x = 0x4040404040404040;  // '@': neither a capital nor white space
+  std::memcpy(&x, text.data() + pos, text.size() - pos);
+  return check(x);
+}
 
 }  // namespace
 
-void append_normalised(std::string& out, std::string_view text, const CompareOptions& options) {
+bool append_normalised(std::string& out, std::string_view text, const CompareOptions& options) {
+  if (!may_change(text, options)) {
+    out.append(text);
+    return true;
+  }
   const std::size_t start = out.size();
   const unsigned char attention = static_cast<unsigned char>(
       non_ascii | (options.ignore_case ? upper_case : 0) | (options.ignore_space ? white : 0));
@@ -97,6 +141,7 @@ void append_normalised(std::string& out, std::string_view text, const CompareOpt
         pending_space = false;
       }
       out.append(text.substr(pos, end - pos));
+      if (pos == 0 && end == text.size()) return true;
       pos = end;
       if (pos == text.size()) break;
     }
@@ -126,6 +171,7 @@ void append_normalised(std::string& out, std::string_view text, const CompareOpt
       xlsx::append_code_point(out, c);
     }
   }
+  return std::string_view(out).substr(start) == text;
 }
 
 std::optional<double> serial_of(const xlsx::CellValue& v) {
@@ -150,6 +196,9 @@ bool within_tolerance(double a, double b, const CompareOptions& options) {
 
 bool same_value(const xlsx::CellValue& a, const xlsx::CellValue& b, const CompareOptions& options) {
   if (!options.loosens_equality()) return values_equal(a, b);
+  // Most cells of a pair hold one value on both sides (a shared text, a number, a date): a value
+  // is the same as itself under every option, and needs no serial or normalised form for that.
+  if (identical(a, b)) return true;
   if (!xlsx::has_value(a) || !xlsx::has_value(b)) return xlsx::has_value(a) == xlsx::has_value(b);
   if (is_text(a) || is_text(b)) {
     if (!is_text(a) || !is_text(b)) return false;
@@ -165,8 +214,6 @@ bool same_value(const xlsx::CellValue& a, const xlsx::CellValue& b, const Compar
     append_normalised(ny, y, options);
     return nx == ny;
   }
-  // A value is within any tolerance of itself; its serial need not be worked out.
-  if (a.index() == b.index() && a == b) return true;
   const std::optional<double> x = serial_of(a);
   const std::optional<double> y = serial_of(b);
   if (x && y) return within_tolerance(*x, *y, options);

@@ -100,7 +100,8 @@ TEST(Normalised, EveryAsciiCharacter) {
 
 // Stretches of ASCII that the options leave alone are copied whole: their edges (a lone space,
 // a space before a capital or before white space beyond ASCII, a text's first and last byte)
-// must come out as character by character.
+// must come out as character by character, and the text is said to be as it is exactly when it
+// is.
 TEST(Normalised, StretchEdges) {
   struct Case {
     bool ignore_case, ignore_space;
@@ -122,11 +123,18 @@ TEST(Normalised, StretchEdges) {
       {true, true, "ab \uFF23\uFF24", "ab \uFF43\uFF44"},
       {true, false, " A  B ", " a  b "},
       {true, false, "x\u00C9y", "x\u00E9y"},
+      // Longer texts, looked at eight bytes at a time.
+      {true, false, "abcdefghijklmnoP", "abcdefghijklmnop"},
+      {true, false, "abcdefgh@[`{ijklmnopq", "abcdefgh@[`{ijklmnopq"},
+      {false, true, "abcdefghijklmnop\x1F", "abcdefghijklmnop"},
+      {false, true, "ABCDEFGH!~IJKLMNOPQ", "ABCDEFGH!~IJKLMNOPQ"},
+      {true, true, "abcdefgh\u00A0ijklmnop", "abcdefgh ijklmnop"},
   };
   for (const Case& c : cases) {
     std::string out = "kept";
-    append_normalised(out, c.text, texts(c.ignore_case, c.ignore_space));
+    const bool as_is = append_normalised(out, c.text, texts(c.ignore_case, c.ignore_space));
     EXPECT_EQ(out, std::string("kept") + c.normalised) << c.text;
+    EXPECT_EQ(as_is, std::string_view(c.text) == c.normalised) << c.text;
   }
 }
 
