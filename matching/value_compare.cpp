@@ -88,11 +88,12 @@ bool may_change(std::string_view text, const CompareOptions& options) {
     std::uint64_t hits = x;  // the bytes beyond ASCII
     const std::uint64_t low = x & ~highs;
     if (options.ignore_case) {
-      // From 'A' up and below '[': adding 0x80 - 'A' (0x80 - '[') sets the high bit of such a
-      // byte's seven bits (of a byte at '[' or above).
+      // A byte's low seven bits plus 0x80 - 'A' reach the high bit from 'A' up, plus 0x80 - '['
+      // from '[' up (no sum carries into the next byte): a capital reaches the one, not the other.
       hits |= (low + (0x80 - 'A') * ones) & ~(low + (0x80 - '[') * ones);
     }
-    if (options.ignore_space) hits |= ~(low + (0x80 - '!') * ones);  // below '!'
+    // Plus 0x80 - '!', they stay below the high bit up to the space.
+    if (options.ignore_space) hits |= ~(low + (0x80 - '!') * ones);
     return (hits & highs) != 0;
   };
   std::size_t pos = 0;
@@ -121,8 +122,8 @@ bool append_normalised(std::string& out, std::string_view text, const CompareOpt
   bool pending_space = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // A stretch of ASCII that the options leave as it is goes over whole: most of a sheet's
-    // texts are such a stretch end to end. A lone space inside it stays a space.
+    // A stretch of ASCII that the options leave as it is goes over whole; a lone space inside it
+    // stays a space.
     std::size_t end = pos;
     while (end < text.size()) {
       const unsigned char b = byte_at(end);
