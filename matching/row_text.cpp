@@ -98,36 +98,48 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                const CompareOptions& options, std::size_t capacity, bool& as_is,
                std::string& as_shown) {
-  as_is = true;
+  std::string out;
+  out.reserve(capacity);
+  as_is = append_gt(out, as_shown, ws, row, cmax, columns, options);
+  return out;
+}
+
+bool append_gt(std::string& out, std::string& as_shown, const xlsx::Worksheet& ws, int row,
+               int cmax, const TargetColumns& columns, const CompareOptions& options) {
   as_shown.clear();
-  if (!options.normalises_text()) return gt(ws, row, cmax, columns, options, capacity);
-  // The text as shown is made beside the normalised one, in the caller's buffer. The loop writes
-  // the blank cells' spaces itself: `done` is how much of the row text the buffer has caught up
-  // with, so the spaces written since are copied first.
-  std::string& shown = as_shown;
-  std::size_t done = 0;
-  std::string normalised = row_text(
-      ws, row, cmax, capacity,
-      [&](int col) { return columns.aligns_on(col) && options.compares(col); },
-      [&](std::string& out, const xlsx::CellValue& value) {
-        shown.append(out.size() - done, ' ');
-        const std::size_t start = out.size();
-        if (const auto* text = std::get_if<xlsx::Text>(&value)) {
-          append_normalised(out, text->view(), options);
-          shown.append(text->view());
-          if (as_is && std::string_view(out).substr(start) != text->view()) as_is = false;
-        } else {
-          append_text_form(out, value);
-          shown.append(out, start);
-        }
-        done = out.size();
-      });
-  if (as_is) {
-    shown.clear();
-  } else {
-    shown.append(normalised.size() - done, ' ');
+  if (!options.normalises_text()) {
+    append_gt(out, ws, row, cmax, columns, options);
+    return true;
   }
-  return normalised;
+  // The text as shown is made only once a text of the row comes out changed: up to that text it
+  // is the row text itself. From then on it is made beside the row text; the loop writes the
+  // blank cells' spaces itself, and `done` is how much of the row text the text as shown has
+  // caught up with, so the spaces written since are copied first.
+  const std::size_t first = out.size();
+  bool as_is = true;
+  std::size_t done = 0;
+  append_row_text(
+      out, ws, row, cmax, [&](int col) { return columns.aligns_on(col) && options.compares(col); },
+      [&](std::string& o, const xlsx::CellValue& value) {
+        if (!as_is) as_shown.append(o.size() - done, ' ');
+        const std::size_t start = o.size();
+        if (const auto* text = std::get_if<xlsx::Text>(&value)) {
+          const bool kept = append_normalised(o, text->view(), options);
+          if (!as_is) {
+            as_shown.append(text->view());
+          } else if (!kept) {
+            as_is = false;
+            as_shown.assign(o, first, start - first);
+            as_shown.append(text->view());
+          }
+        } else {
+          append_text_form(o, value);
+          if (!as_is) as_shown.append(o, start);
+        }
+        done = o.size();
+      });
+  if (!as_is) as_shown.append(out.size() - done, ' ');
+  return as_is;
 }
 
 std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,

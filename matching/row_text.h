@@ -27,6 +27,9 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns& columns,
                const CompareOptions& options, std::size_t capacity, bool& as_is,
                std::string& as_shown);
+// The same, appending the row text to `out` and returning `as_is`; `as_shown` is cleared first.
+bool append_gt(std::string& out, std::string& as_shown, const xlsx::Worksheet& ws, int row,
+               int cmax, const TargetColumns& columns, const CompareOptions& options);
 
 // The row texts of rows 1..rmax (row r at r - 1) as gt() under `options` makes them. Where one
 // column alone makes the row texts (a sheet one column wide, one target column, or one column not

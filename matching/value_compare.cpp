@@ -1,7 +1,10 @@
 #include "matching/value_compare.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "matching/text_form.h"
 #include "xlsx/model/serial_date.h"
@@ -45,25 +48,114 @@ char32_t fold_case(char32_t c) {
   return c;
 }
 
+// What the options may change in a byte: an ASCII capital, ASCII white space (as is_whitespace
+// has it), or the start or continuation of a character beyond ASCII.
+enum ByteKind : unsigned char { upper_case = 1, white = 2, non_ascii = 4 };
+
+constexpr std::array<unsigned char, 256> ascii_kinds() {
+  std::array<unsigned char, 256> kinds{};
+  for (int b = 0; b < 256; ++b) {
+    if (b >= 0x80) {
+      kinds[b] = non_ascii;
+    } else if (b >= 'A' && b <= 'Z') {
+      kinds[b] = upper_case;
+    } else if ((b >= 0x09 && b <= 0x0D) || (b >= 0x1C && b <= 0x20)) {
+      kinds[b] = white;
+    }
+  }
+  return kinds;
+}
+constexpr std::array<unsigned char, 256> ascii_kind = ascii_kinds();
+
+// Whether `a` and `b` are one value of one kind; the common kinds without a visit.
+bool identical(const xlsx::CellValue& a, const xlsx::CellValue& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* t = std::get_if<xlsx::Text>(&a)) return *t == *std::get_if<xlsx::Text>(&b);
+  if (const auto* i = std::get_if<std::int64_t>(&a)) return *i == *std::get_if<std::int64_t>(&b);
+  if (const auto* d = std::get_if<double>(&a)) return *d == *std::get_if<double>(&b);
+  return a == b;
+}
+
 bool is_text(const xlsx::CellValue& v) { return std::holds_alternative<xlsx::Text>(v); }
+
+// Whether the options may change a byte of `text`: an ASCII capital with ignore_case, a byte up to
+// the space (white space among them) with ignore_space, or a byte beyond ASCII. Eight bytes at a
+// time; a false alarm only sends the text the slow way.
+bool may_change(std::string_view text, const CompareOptions& options) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highs = 0x8080808080808080;
+  auto check = [&](std::uint64_t x) {
+    std::uint64_t hits = x;  // the bytes beyond ASCII
+    const std::uint64_t low = x & ~highs;
+    if (options.ignore_case) {
+      // A byte's low seven bits plus 0x80 - 'A' reach the high bit from 'A' up, plus 0x80 - '['
+      // from '[' up (no sum carries into the next byte): a capital reaches the one, not the other.
+      hits |= (low + (0x80 - 'A') * ones) & ~(low + (0x80 - '[') * ones);
+    }
+    // Plus 0x80 - '!', they stay below the high bit up to the space.
+    if (options.ignore_space) hits |= ~(low + (0x80 - '!') * ones);
+    return (hits & highs) != 0;
+  };
+  std::size_t pos = 0;
+  for (; pos + 8 <= text.size(); pos += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, text.data() + pos, 8);
+    if (check(x)) return true;
+  }
+  if (pos == text.size()) return false;
+  std::uint64_t x = 0x4040404040404040;  // '@': neither a capital nor white space
+  std::memcpy(&x, text.data() + pos, text.size() - pos);
+  return check(x);
+}
 
 }  // namespace
 
-void append_normalised(std::string& out, std::string_view text, const CompareOptions& options) {
+bool append_normalised(std::string& out, std::string_view text, const CompareOptions& options) {
+  if (!may_change(text, options)) {
+    out.append(text);
+    return true;
+  }
   const std::size_t start = out.size();
+  const unsigned char attention = static_cast<unsigned char>(
+      non_ascii | (options.ignore_case ? upper_case : 0) | (options.ignore_space ? white : 0));
+  const auto byte_at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   bool pending_space = false;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // ASCII, most of a sheet's text, is its own code point: neither decoded nor encoded.
-    const auto byte = static_cast<unsigned char>(text[pos]);
+    // A stretch of ASCII that the options leave as it is goes over whole; a lone space inside it
+    // stays a space.
+    std::size_t end = pos;
+    while (end < text.size()) {
+      const unsigned char b = byte_at(end);
+      if ((ascii_kind[b] & attention) == 0) {
+        ++end;
+      } else if (b == ' ' && end > pos && end + 1 < text.size() &&
+                 (ascii_kind[byte_at(end + 1)] & (white | non_ascii)) == 0) {
+        ++end;
+      } else {
+        break;
+      }
+    }
+    if (end > pos) {
+      if (pending_space) {
+        out.push_back(' ');
+        pending_space = false;
+      }
+      out.append(text.substr(pos, end - pos));
+      if (pos == 0 && end == text.size()) return true;
+      pos = end;
+      if (pos == text.size()) break;
+    }
+    // One character the options may change. ASCII is its own code point: neither decoded nor
+    // encoded.
+    const unsigned char byte = byte_at(pos);
     char32_t c = byte;
     if (byte < 0x80) {
       ++pos;
     } else {
       c = xlsx::next_code_point(text, pos);
     }
-    const bool space = c < 0x80 ? (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)
-                                : is_whitespace(c);  // the ASCII part of is_whitespace, in line
+    const bool space = c < 0x80 ? (ascii_kind[c] & white) != 0 : is_whitespace(c);
     if (options.ignore_space && space) {
       // A run becomes one space, and only once something follows it.
       pending_space = out.size() > start;
@@ -80,6 +172,7 @@ void append_normalised(std::string& out, std::string_view text, const CompareOpt
       xlsx::append_code_point(out, c);
     }
   }
+  return std::string_view(out).substr(start) == text;
 }
 
 std::optional<double> serial_of(const xlsx::CellValue& v) {
@@ -104,6 +197,9 @@ bool within_tolerance(double a, double b, const CompareOptions& options) {
 
 bool same_value(const xlsx::CellValue& a, const xlsx::CellValue& b, const CompareOptions& options) {
   if (!options.loosens_equality()) return values_equal(a, b);
+  // Most cells of a pair hold one value on both sides (a shared text, a number, a date): a value
+  // is the same as itself under every option, and needs no serial or normalised form for that.
+  if (identical(a, b)) return true;
   if (!xlsx::has_value(a) || !xlsx::has_value(b)) return xlsx::has_value(a) == xlsx::has_value(b);
   if (is_text(a) || is_text(b)) {
     if (!is_text(a) || !is_text(b)) return false;

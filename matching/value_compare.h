@@ -11,8 +11,9 @@ namespace matching {
 
 // Appends `text` as the options compare it: with ignore_case each character simply case-folded
 // (full-width Latin letters too), with ignore_space leading and trailing white space dropped and
-// every inner run of white space (U+00A0 and U+3000 among it) made one space.
-void append_normalised(std::string& out, std::string_view text, const CompareOptions& options);
+// every inner run of white space (U+00A0 and U+3000 among it) made one space. Returns whether
+// the text came out as it is.
+bool append_normalised(std::string& out, std::string_view text, const CompareOptions& options);
 
 // The value as a spreadsheet serial: numbers and booleans as they are, dates, times and
 // durations by their serial in the 1900 date system. Nothing for other kinds.

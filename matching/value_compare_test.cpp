@@ -98,6 +98,46 @@ TEST(Normalised, EveryAsciiCharacter) {
   EXPECT_EQ(mixed, "\uFF41b\u00E9 x");
 }
 
+// Stretches of ASCII that the options leave alone are copied whole: their edges (a lone space,
+// a space before a capital or before white space beyond ASCII, a text's first and last byte)
+// must come out as character by character, and the text is said to be as it is exactly when it
+// is.
+TEST(Normalised, StretchEdges) {
+  struct Case {
+    bool ignore_case, ignore_space;
+    const char* text;
+    const char* normalised;
+  };
+  const std::vector<Case> cases = {
+      {false, true, " a", "a"},
+      {false, true, "a ", "a"},
+      {false, true, "a b c", "a b c"},
+      {false, true, "a  b", "a b"},
+      {false, true, "a \tb", "a b"},
+      {false, true, "a \u00A0b", "a b"},
+      {false, true, "a \u3000", "a"},
+      {false, true, "a \u00E9", "a \u00E9"},
+      {false, true, "\u3000 a b \u3000", "a b"},
+      {true, true, "a B", "a b"},
+      {true, true, "Ab  Cd ", "ab cd"},
+      {true, true, "ab \uFF23\uFF24", "ab \uFF43\uFF44"},
+      {true, false, " A  B ", " a  b "},
+      {true, false, "x\u00C9y", "x\u00E9y"},
+      // Longer texts, looked at eight bytes at a time.
+      {true, false, "abcdefghijklmnoP", "abcdefghijklmnop"},
+      {true, false, "abcdefgh@[`{ijklmnopq", "abcdefgh@[`{ijklmnopq"},
+      {false, true, "abcdefghijklmnop\x1F", "abcdefghijklmnop"},
+      {false, true, "ABCDEFGH!~IJKLMNOPQ", "ABCDEFGH!~IJKLMNOPQ"},
+      {true, true, "abcdefgh\u00A0ijklmnop", "abcdefgh ijklmnop"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "kept";
+    const bool as_is = append_normalised(out, c.text, texts(c.ignore_case, c.ignore_space));
+    EXPECT_EQ(out, std::string("kept") + c.normalised) << c.text;
+    EXPECT_EQ(as_is, std::string_view(c.text) == c.normalised) << c.text;
+  }
+}
+
 TEST(RowTextUnderOptions, NormalisedTextsAndIgnoredColumns) {
   xlsx::StyleTable styles;
   xlsx::Worksheet ws("S", &styles);
@@ -125,6 +165,11 @@ TEST(RowTextUnderOptions, NormalisedTextsAndIgnoredColumns) {
   EXPECT_EQ(gt(ws, 2, 6, all, texts(true, true), 0, as_is, shown), " a b 7c ");
   EXPECT_TRUE(as_is);
   EXPECT_EQ(shown, "");
+  // A changed text after texts and numbers the options left as they are.
+  ws.set_value(2, 6, std::string("D"));
+  EXPECT_EQ(gt(ws, 2, 7, all, texts(true, false), 0, as_is, shown), " a b 7cd ");
+  EXPECT_FALSE(as_is);
+  EXPECT_EQ(shown, gt(ws, 2, 7, all));
 }
 
 }  // namespace

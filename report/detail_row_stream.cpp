@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "report/detail_frame.h"
 #include "report/row_prefetch.h"
@@ -18,9 +20,9 @@ constexpr std::size_t steps_per_thread_minimum = 2048;
 
 int row_of(std::size_t step) { return first_detail_row + static_cast<int>(step); }
 
-// Calls `work(first, last)` over runs of [0, n) on `threads` threads (1 or 2), each thread taking
-// the next run as it finishes one, so neither waits for the other. `done` gets the share taken,
-// from the calling thread. The first failure stops both and is rethrown.
+// Calls `work(first, last)` over runs of [0, n) on `threads` threads, each thread taking the
+// next run as it finishes one, so none waits for another. `done` gets the share taken, from the
+// calling thread. The first failure stops them all and is rethrown.
 void over_runs(std::size_t n, int threads,
                const std::function<void(std::size_t, std::size_t)>& work,
                const std::function<void(double)>& done = {}) {
@@ -41,27 +43,38 @@ void over_runs(std::size_t n, int threads,
       if (reports && done) done(static_cast<double>(std::min(next.load(), n)) / n);
     }
   };
+  std::mutex failure_lock;
   std::exception_ptr failure;
   {
-    std::jthread helper([&] {
-      try {
-        take(false);
-      } catch (...) {
-        failure = std::current_exception();
-        stop = true;
-      }
-    });
+    std::vector<std::jthread> helpers;
+    for (int t = 1; t < threads; ++t) {
+      helpers.emplace_back([&] {
+        try {
+          take(false);
+        } catch (...) {
+          const std::lock_guard<std::mutex> lock(failure_lock);
+          if (!failure) failure = std::current_exception();
+          stop = true;
+        }
+      });
+    }
     try {
       take(true);
     } catch (...) {
       stop = true;
-      throw;  // the helper is joined on the way out
+      throw;  // the helpers are joined on the way out
     }
   }
   if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
+
+int outcome_threads(int threads, const matching::CompareOptions& options) {
+  if (threads < 2 || !options.loosens_equality()) return threads;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, threads, std::max(threads, 4));
+}
 
 std::vector<StepOutcome> step_outcomes(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                                        const std::vector<matching::Step>& steps,
@@ -150,7 +163,8 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
       ws2_(ws2),
       steps_(std::move(steps)),
       g_(g),
-      outcomes_(step_outcomes(ws1, ws2, steps_, g, columns, threads, known, options)),
+      outcomes_(step_outcomes(ws1, ws2, steps_, g, columns, outcome_threads(threads, options),
+                              known, options)),
       memo_(std::make_unique<StyleMemo>(tws)),
       options_(std::move(options)),
       scattered_(any_moved(steps_)) {

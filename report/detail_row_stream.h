@@ -74,7 +74,11 @@ class DetailRows final : public xlsx::RowStream {
   bool scattered_ = false;  // some pair moved: the right rows are read out of order
 };
 
-// Every step's outcome on `threads` threads (1 or 2), from `known` texts when given. Without
+// The threads that work out the steps' outcomes where `threads` make the detail rows: more, up to
+// four where there are the cores, when the options compare the pairs' values cell by cell.
+int outcome_threads(int threads, const matching::CompareOptions& options);
+
+// Every step's outcome on `threads` threads, from `known` texts when given. Without
 // `keep_texts` the outcomes hold the x flags and ratios only, all that a pair's summary reads:
 // for a run that makes no detail rows.
 std::vector<StepOutcome> step_outcomes(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,

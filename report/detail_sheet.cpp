@@ -59,15 +59,12 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
   out.texts.reserve(n);
   out.as_is.assign(n, true);
   out.shown.resize(n);
-  std::size_t previous = 0;
-  std::string shown;
+  // Buffers that keep their capacity from row to row.
+  std::string text, shown;
   for (int r = first; r <= last; ++r) {
-    // Room for a row a little longer than the last one: neighbouring rows are alike.
-    const std::size_t capacity = previous + previous / 8 + 16;
-    bool same = true;
-    std::string text = matching::gt(ws, r, cmax, columns, options, capacity, same, shown);
-    previous = text.size();
-    out.texts.emplace_back(std::move(text));
+    text.clear();
+    const bool same = matching::append_gt(text, shown, ws, r, cmax, columns, options);
+    out.texts.emplace_back(text);
     if (!same) {
       out.as_is[static_cast<std::size_t>(r - first)] = false;
       out.shown[static_cast<std::size_t>(r - first)] = xlsx::Text(shown);
@@ -76,31 +73,32 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
   return out;
 }
 
-// The row texts of both sheets, rows 1 to rmax1 and rmax2, on `threads` threads (1, 2 or 4):
-// with two, one sheet each; with four, each sheet in two halves.
+// The row texts of both sheets, rows 1 to rmax1 and rmax2, on `threads` threads (1, 2 or an even
+// number): with two, one sheet each; with more, each sheet in as many parts as half of them.
 std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rmax1, int cmax1,
                                              const xlsx::Worksheet& ws2, int rmax2, int cmax2,
                                              const matching::TargetColumns& columns,
                                              const matching::CompareOptions& options, int threads) {
-  const int halves = threads >= 4 ? 2 : 1;
+  const int parts = std::max(1, threads / 2);
   const auto launch = threads > 1 ? std::launch::async : std::launch::deferred;
   auto start = [&](const xlsx::Worksheet& ws, int first, int last, int cmax) {
     return std::async(launch, sheet_row_texts, std::cref(ws), first, last, cmax, std::cref(columns),
                       std::cref(options));
   };
-  const int middle1 = halves == 2 ? rmax1 / 2 : rmax1;
-  const int middle2 = halves == 2 ? rmax2 / 2 : rmax2;
-  auto left_head = start(ws1, 1, middle1, cmax1);
-  std::future<RowTexts> left_tail, right_tail;
-  if (halves == 2) {
-    left_tail = start(ws1, middle1 + 1, rmax1, cmax1);
-    right_tail = start(ws2, middle2 + 1, rmax2, cmax2);
+  // Part p of a sheet of `rmax` rows ends at row end(rmax, p).
+  auto end = [&](int rmax, int p) {
+    return static_cast<int>(static_cast<long long>(rmax) * (p + 1) / parts);
+  };
+  std::vector<std::future<RowTexts>> left_parts, right_parts;
+  for (int p = 0; p < parts; ++p) {
+    left_parts.push_back(start(ws1, p == 0 ? 1 : end(rmax1, p - 1) + 1, end(rmax1, p), cmax1));
+    if (p > 0) right_parts.push_back(start(ws2, end(rmax2, p - 1) + 1, end(rmax2, p), cmax2));
   }
-  RowTexts l2 = sheet_row_texts(ws2, 1, middle2, cmax2, columns, options);
-  RowTexts l1 = left_head.get();
-  for (auto [texts, tail] : {std::pair{&l1, &left_tail}, std::pair{&l2, &right_tail}}) {
-    if (tail->valid()) texts->append(tail->get());
-  }
+  // The calling thread makes the right sheet's first part.
+  RowTexts l2 = sheet_row_texts(ws2, 1, end(rmax2, 0), cmax2, columns, options);
+  RowTexts l1 = left_parts.front().get();
+  for (std::size_t p = 1; p < left_parts.size(); ++p) l1.append(left_parts[p].get());
+  for (std::future<RowTexts>& part : right_parts) l2.append(part.get());
   return {std::move(l1), std::move(l2)};
 }
 
@@ -158,11 +156,14 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
 
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
   // The two sheets' row texts are built at the same time when the sheets are long, each in two
-  // halves where there are four cores.
+  // halves where there are four cores. Normalised texts cost about twice as much: in four parts
+  // where there are eight.
   const bool long_sheets = std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
-  const int text_threads = !long_sheets                               ? 1
-                           : std::thread::hardware_concurrency() >= 4 ? 4
-                                                                      : threads;
+  const unsigned cores = std::thread::hardware_concurrency();
+  const int text_threads = !long_sheets                              ? 1
+                           : options.normalises_text() && cores >= 8 ? 8
+                           : cores >= 4                              ? 4
+                                                                     : threads;
   RowTexts texts1, texts2;
   std::tie(texts1, texts2) =
       both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options, text_threads);
@@ -208,8 +209,8 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
     return summary;
   };
   if (hooks.summary_only) {
-    const std::vector<StepOutcome> outcomes =
-        step_outcomes(ws1, ws2, steps, g, columns, threads, known, options, false);
+    const std::vector<StepOutcome> outcomes = step_outcomes(
+        ws1, ws2, steps, g, columns, outcome_threads(threads, options), known, options, false);
     progress(1.0);
     return summarize(outcomes, steps);
   }

@@ -434,6 +434,59 @@ TEST_F(DetailSheetTest, TwoThreadsBuildTheSameRowsAndStylesAsOne) {
   expect_same_rows(a.rows(), b.rows());
 }
 
+// Long sheets whose rows differ in case or spacing only where the options ignore it: their row
+// texts are made in parts on several threads and the steps' outcomes on more threads than the
+// plain run's, and they still pair and flag as the sheets without those differences do.
+TEST_F(DetailSheetTest, LongSheetsUnderTextOptionsFlagAsWithoutTheDifferencesTheyIgnore) {
+  fill_long_pair(ws1, ws2);
+  const PairSummary plain = cr_ws(report.add_sheet("plain"), ws1, ws2, "data/book.xlsx", "Sheet1",
+                                  "Sheet2", 0.1, columns);
+  struct Case {
+    bool ignore_case;
+    std::string (*changed)(const std::string&);
+  };
+  const Case cases[] = {
+      {true, [](const std::string& t) { return "K" + t.substr(1); }},
+      {false, [](const std::string& t) { return " " + t + "\u3000 "; }},
+  };
+  for (const Case& c : cases) {
+    xlsx::Workbook books;
+    xlsx::Worksheet& left = books.add_sheet("L");
+    xlsx::Worksheet& right = books.add_sheet("R");
+    fill_long_pair(left, right);
+    for (int r = 3; r <= right.max_row(); r += 3) {
+      if (const auto* t = std::get_if<xlsx::Text>(&right.value(r, 1))) {
+        right.set_value(r, 1, c.changed(t->str()));
+      }
+    }
+    matching::CompareOptions options;
+    options.ignore_case = c.ignore_case;
+    options.ignore_space = !c.ignore_case;
+    const PairSummary loose = cr_ws(report.add_sheet(c.ignore_case ? "case" : "space"), left, right,
+                                    "data/book.xlsx", "L", "R", 0.1, columns, {}, options);
+    EXPECT_EQ(loose.equal, plain.equal) << c.ignore_case;
+    EXPECT_EQ(loose.changed, plain.changed) << c.ignore_case;
+    EXPECT_EQ(loose.flagged, plain.flagged) << c.ignore_case;
+
+    // The same outcomes, x flags, ratios and texts, on one thread as on four.
+    std::vector<std::string> l1, l2;
+    for (int r = 1; r <= left.max_row(); ++r)
+      l1.push_back(matching::gt(left, r, 3, columns, options));
+    for (int r = 1; r <= right.max_row(); ++r)
+      l2.push_back(matching::gt(right, r, 3, columns, options));
+    const auto steps = matching::align(l1, l2, 0.1);
+    const auto one = step_outcomes(left, right, steps, detail_layout(3), columns, 1, {}, options);
+    const auto four = step_outcomes(left, right, steps, detail_layout(3), columns, 4, {}, options);
+    ASSERT_EQ(one.size(), four.size());
+    for (std::size_t k = 0; k < one.size(); ++k) {
+      EXPECT_EQ(one[k].x, four[k].x) << k;
+      EXPECT_EQ(one[k].ratio, four[k].ratio) << k;
+      EXPECT_EQ(one[k].left, four[k].left) << k;
+      EXPECT_EQ(one[k].right, four[k].right) << k;
+    }
+  }
+}
+
 // Left to the save, the detail rows come out of the row stream as they would have been stored,
 // with the same style table, the frame's rows stored and the sheet's extent that of all rows.
 TEST_F(DetailSheetTest, StreamedRowsAreTheRowsStored) {
