@@ -76,31 +76,32 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
   return out;
 }
 
-// The row texts of both sheets, rows 1 to rmax1 and rmax2, on `threads` threads (1, 2 or 4):
-// with two, one sheet each; with four, each sheet in two halves.
+// The row texts of both sheets, rows 1 to rmax1 and rmax2, on `threads` threads (1 or an even
+// number): with two, one sheet each; with more, each sheet in threads / 2 parts.
 std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rmax1, int cmax1,
                                              const xlsx::Worksheet& ws2, int rmax2, int cmax2,
                                              const matching::TargetColumns& columns,
                                              const matching::CompareOptions& options, int threads) {
-  const int halves = threads >= 4 ? 2 : 1;
+  const int parts = std::max(1, threads / 2);
   const auto launch = threads > 1 ? std::launch::async : std::launch::deferred;
-  auto start = [&](const xlsx::Worksheet& ws, int first, int last, int cmax) {
-    return std::async(launch, sheet_row_texts, std::cref(ws), first, last, cmax, std::cref(columns),
-                      std::cref(options));
+  // The last row of part k of rmax rows.
+  auto part_end = [parts](int rmax, int k) {
+    return static_cast<int>(static_cast<long long>(rmax) * k / parts);
   };
-  const int middle1 = halves == 2 ? rmax1 / 2 : rmax1;
-  const int middle2 = halves == 2 ? rmax2 / 2 : rmax2;
-  auto left_head = start(ws1, 1, middle1, cmax1);
-  std::future<RowTexts> left_tail, right_tail;
-  if (halves == 2) {
-    left_tail = start(ws1, middle1 + 1, rmax1, cmax1);
-    right_tail = start(ws2, middle2 + 1, rmax2, cmax2);
+  auto start = [&](const xlsx::Worksheet& ws, int rmax, int k, int cmax) {
+    return std::async(launch, sheet_row_texts, std::cref(ws), part_end(rmax, k) + 1,
+                      part_end(rmax, k + 1), cmax, std::cref(columns), std::cref(options));
+  };
+  std::vector<std::future<RowTexts>> left, right;
+  for (int k = 0; k < parts; ++k) {
+    left.push_back(start(ws1, rmax1, k, cmax1));
+    if (k > 0) right.push_back(start(ws2, rmax2, k, cmax2));
   }
-  RowTexts l2 = sheet_row_texts(ws2, 1, middle2, cmax2, columns, options);
-  RowTexts l1 = left_head.get();
-  for (auto [texts, tail] : {std::pair{&l1, &left_tail}, std::pair{&l2, &right_tail}}) {
-    if (tail->valid()) texts->append(tail->get());
-  }
+  // The right sheet's first part on this thread.
+  RowTexts l2 = sheet_row_texts(ws2, 1, part_end(rmax2, 1), cmax2, columns, options);
+  RowTexts l1 = left.front().get();
+  for (std::size_t k = 1; k < left.size(); ++k) l1.append(left[k].get());
+  for (std::future<RowTexts>& part : right) l2.append(part.get());
   return {std::move(l1), std::move(l2)};
 }
 
@@ -157,12 +158,18 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
-  // The two sheets' row texts are built at the same time when the sheets are long, each in two
-  // halves where there are four cores.
-  const bool long_sheets = std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
-  const int text_threads = !long_sheets                               ? 1
-                           : std::thread::hardware_concurrency() >= 4 ? 4
-                                                                      : threads;
+  // The two sheets' row texts are built at the same time when the sheets are long, each in
+  // parts of at least rows_per_thread_minimum rows where there are the cores: two, or four where
+  // there are eight.
+  const int shorter = std::min(rmax1, rmax2);
+  const auto cores = std::thread::hardware_concurrency();
+  const auto parts_fit = [shorter](int parts) {
+    return shorter >= parts * static_cast<int>(rows_per_thread_minimum);
+  };
+  const int text_threads = !parts_fit(1)                ? 1
+                           : cores >= 8 && parts_fit(4) ? 8
+                           : cores >= 4                 ? 4
+                                                        : threads;
   RowTexts texts1, texts2;
   std::tie(texts1, texts2) =
       both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options, text_threads);
