@@ -45,11 +45,22 @@ void SharedStrings::grow() {
 std::uint32_t SharedStrings::index_copy(std::string text) { return index(Text(text)); }
 
 std::uint32_t SharedStrings::index(const Text& text) {
+  const std::string_view view = text;
+  const auto at = reinterpret_cast<std::uintptr_t>(view.data());
+  Recent& recent = recent_[static_cast<std::size_t>(
+      (static_cast<std::uint64_t>(at) * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits))];
+  if (recent.data == view.data() && recent.size == view.size()) {
+    ++count_;
+    return recent.id;
+  }
   const std::size_t before = texts_.size();
-  const std::uint32_t id = index(std::string_view(text));
-  if (texts_.size() == before) return id;
-  held_.push_back(text);
-  texts_.back() = std::string_view(held_.back()).substr(0, texts_.back().size());
+  const std::uint32_t id = index(view);
+  if (texts_.size() != before) {
+    held_.push_back(text);
+    texts_.back() = std::string_view(held_.back()).substr(0, texts_.back().size());
+  }
+  // Only bytes the table holds: a text held in place lives in the cell, not here.
+  if (texts_[id].data() == view.data()) recent = {view.data(), view.size(), id};
   return id;
 }
 

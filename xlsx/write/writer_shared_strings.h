@@ -36,6 +36,17 @@ class SharedStrings {
   // probe into this flat table, and the texts themselves are compared only on a hash match.
   std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1024, 0);
   std::vector<std::string_view> texts_;
+  // Cell texts met lately whose bytes are those the table holds, by where they lie: the cells
+  // that share one text (a shared string's cells, a row's copies in the detail sheet's blocks)
+  // find its index without hashing it again. A hit is the very bytes of a held text, which stay
+  // as they are while the table holds them.
+  struct Recent {
+    const char* data = nullptr;
+    std::size_t size = 0;  // before the cut to the cell limit
+    std::uint32_t id = 0;
+  };
+  static constexpr int kRecentBits = 12;
+  std::vector<Recent> recent_ = std::vector<Recent>(std::size_t{1} << kRecentBits);
   std::deque<Text> held_;
   std::uint64_t count_ = 0;
 };
