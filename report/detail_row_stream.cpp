@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <thread>
+#include <vector>
 
 #include "report/detail_frame.h"
 #include "report/row_prefetch.h"
@@ -18,9 +19,9 @@ constexpr std::size_t steps_per_thread_minimum = 2048;
 
 int row_of(std::size_t step) { return first_detail_row + static_cast<int>(step); }
 
-// Calls `work(first, last)` over runs of [0, n) on `threads` threads (1 or 2), each thread taking
-// the next run as it finishes one, so neither waits for the other. `done` gets the share taken,
-// from the calling thread. The first failure stops both and is rethrown.
+// Calls `work(first, last)` over runs of [0, n) on `threads` threads, each thread taking the
+// next run as it finishes one, so none waits for another. `done` gets the share taken, from the
+// calling thread. The first failure stops them all and is rethrown.
 void over_runs(std::size_t n, int threads,
                const std::function<void(std::size_t, std::size_t)>& work,
                const std::function<void(double)>& done = {}) {
@@ -41,24 +42,30 @@ void over_runs(std::size_t n, int threads,
       if (reports && done) done(static_cast<double>(std::min(next.load(), n)) / n);
     }
   };
-  std::exception_ptr failure;
+  const int helpers = std::min(threads, static_cast<int>(n / steps_per_thread_minimum) + 1) - 1;
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(std::max(helpers, 0)));
   {
-    std::jthread helper([&] {
-      try {
-        take(false);
-      } catch (...) {
-        failure = std::current_exception();
-        stop = true;
-      }
-    });
+    std::vector<std::jthread> running;  // joined on the way out, also when the caller throws
+    for (int h = 0; h < helpers; ++h) {
+      running.emplace_back([&, h] {
+        try {
+          take(false);
+        } catch (...) {
+          failures[static_cast<std::size_t>(h)] = std::current_exception();
+          stop = true;
+        }
+      });
+    }
     try {
       take(true);
     } catch (...) {
       stop = true;
-      throw;  // the helper is joined on the way out
+      throw;
     }
   }
-  if (failure) std::rethrow_exception(failure);
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 }  // namespace

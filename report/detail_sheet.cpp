@@ -215,8 +215,11 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
     return summary;
   };
   if (hooks.summary_only) {
+    // Nothing else runs beside the outcomes: they take the cores there are, up to eight.
+    const int outcome_threads =
+        std::max(threads, static_cast<int>(std::min(8u, std::thread::hardware_concurrency())));
     const std::vector<StepOutcome> outcomes =
-        step_outcomes(ws1, ws2, steps, g, columns, threads, known, options, false);
+        step_outcomes(ws1, ws2, steps, g, columns, outcome_threads, known, options, false);
     progress(1.0);
     return summarize(outcomes, steps);
   }
