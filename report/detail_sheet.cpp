@@ -5,6 +5,7 @@
 #include <future>
 #include <source_location>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -105,6 +106,17 @@ std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rma
   return {std::move(l1), std::move(l2)};
 }
 
+// Freeing the row texts of long sheets one by one takes a noticeable while: a thread of its own
+// does it, so the caller has its result at once, and a process that ends first leaves the memory
+// to the system. A thread that cannot start frees them here.
+void free_in_background(RowTexts&& left, RowTexts&& right) {
+  try {
+    std::thread([texts = std::make_pair(std::move(left), std::move(right))] {}).detach();
+  } catch (const std::system_error&) {
+    // The closure that held the texts is gone with the thread that never started.
+  }
+}
+
 }  // namespace
 
 void write_detail_rows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
@@ -159,17 +171,18 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
 
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
   // The two sheets' row texts are built at the same time when the sheets are long, each in
-  // parts of at least rows_per_thread_minimum rows where there are the cores: two, or four where
-  // there are eight.
+  // parts of at least rows_per_thread_minimum rows where there are the cores: two, four where
+  // there are eight, six where there are twelve.
   const int shorter = std::min(rmax1, rmax2);
   const auto cores = std::thread::hardware_concurrency();
   const auto parts_fit = [shorter](int parts) {
     return shorter >= parts * static_cast<int>(rows_per_thread_minimum);
   };
-  const int text_threads = !parts_fit(1)                ? 1
-                           : cores >= 8 && parts_fit(4) ? 8
-                           : cores >= 4                 ? 4
-                                                        : threads;
+  const int text_threads = !parts_fit(1)                 ? 1
+                           : cores >= 12 && parts_fit(6) ? 12
+                           : cores >= 8 && parts_fit(4)  ? 8
+                           : cores >= 4                  ? 4
+                                                         : threads;
   RowTexts texts1, texts2;
   std::tie(texts1, texts2) =
       both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options, text_threads);
@@ -221,7 +234,9 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
     const std::vector<StepOutcome> outcomes =
         step_outcomes(ws1, ws2, steps, g, columns, outcome_threads, known, options, false);
     progress(1.0);
-    return summarize(outcomes, steps);
+    PairSummary summary = summarize(outcomes, steps);
+    free_in_background(std::move(texts1), std::move(texts2));
+    return summary;
   }
   auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads,
                                            known, options);
