@@ -1,5 +1,6 @@
 #include "app/run_summary_json.h"
 
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -89,13 +90,22 @@ class StepText {
   // \u00xx, everything else as it is. A text that is not valid UTF-8 is left to the dump, which
   // puts U+FFFD in place of what does not decode.
   void string(std::string_view text) {
-    bool ascii = true;
-    for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    bool ascii = true, plain_text = true;
+    for (const char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      ascii = ascii && u < 0x80;
+      plain_text = plain_text && u >= 0x20 && u != '"' && u != '\\';
+    }
     if (!ascii && !xlsx::is_valid_utf8(text)) {
       out_ += dumped(Json(std::string(text)));
       return;
     }
     out_ += '"';
+    if (plain_text) {
+      out_ += text;
+      out_ += '"';
+      return;
+    }
     std::size_t plain = 0;  // the start of the run not yet copied
     for (std::size_t k = 0; k < text.size(); ++k) {
       const auto c = static_cast<unsigned char>(text[k]);
@@ -139,7 +149,9 @@ class StepText {
   void boolean(bool b) { out_ += b ? "true" : "false"; }
   template <class Integer>
   void integer(Integer n) {
-    out_ += std::to_string(n);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out_.append(digits, static_cast<std::size_t>(end - digits));
   }
   void value(const Json& j) { out_ += dumped(j); }
 
@@ -149,10 +161,12 @@ class StepText {
     out_ += bracket;
     first_.push_back(true);
   }
+  // A key of the summary's own, which needs no escapes.
   void key(std::string_view name) {
     element();
-    string(name);
-    out_ += ": ";
+    out_ += '"';
+    out_ += name;
+    out_ += "\": ";
   }
   void element() {
     out_ += first_.back() ? "\n" : ",\n";
