@@ -1,9 +1,13 @@
 #include "app/heap_pages.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -99,17 +103,38 @@ void prepare_heap() {
 }
 
 int run_on_prepared_heap(const std::function<int()>& work) {
-  int result = 0;
-  std::exception_ptr failure;
-  std::thread([&] {
+  // The result is taken as soon as `work` returns. The thread's own end hands back its heap, which
+  // after a large comparison takes a noticeable while that a process about to end need not wait
+  // for: the thread waits instead until the process ends.
+  struct Outcome {
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    int result = 0;
+    std::exception_ptr failure;
+  };
+  const auto outcome = std::make_shared<Outcome>();
+  std::thread([outcome, &work] {
+    int result = 0;
+    std::exception_ptr failure;
     try {
       result = work();
     } catch (...) {
       failure = std::current_exception();
     }
-  }).join();
-  if (failure) std::rethrow_exception(failure);
-  return result;
+    {
+      const std::lock_guard lock(outcome->mutex);
+      outcome->result = result;
+      outcome->failure = failure;
+      outcome->done = true;
+    }
+    outcome->done_changed.notify_one();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
+  }).detach();
+  std::unique_lock lock(outcome->mutex);
+  outcome->done_changed.wait(lock, [&] { return outcome->done; });
+  if (outcome->failure) std::rethrow_exception(outcome->failure);
+  return outcome->result;
 }
 
 }  // namespace app

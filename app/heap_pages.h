@@ -37,7 +37,9 @@ void prepare_heap();
 // Runs `work` on a thread started after prepare_heap and returns what it returns. The heap's
 // first memory for the main thread is mapped before prepare_heap can set anything up, in small
 // pages, and a large comparison on the main thread read its first sheet about a third slower
-// than on any other thread. Call it from the main thread for the command line's run.
+// than on any other thread. The result (or the exception) comes back as soon as `work` ends;
+// the thread is left waiting until the process ends, as handing back its heap after a large
+// comparison takes a while. Call it from the main thread for the command line's run, once.
 int run_on_prepared_heap(const std::function<int()>& work);
 
 }  // namespace app

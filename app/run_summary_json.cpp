@@ -1,5 +1,6 @@
 #include "app/run_summary_json.h"
 
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
@@ -28,27 +29,15 @@ const char* kind_name(matching::StepKind kind) {
   return "pair";
 }
 
-template <class T>
-Json or_null(const std::optional<T>& v) {
-  return v ? Json(*v) : Json(nullptr);
-}
-
-Json row_or_null(int row) { return row > 0 ? Json(row) : Json(nullptr); }
-
 Json sheet_json(const report::SheetName& s) { return Json{{"book", s.book}, {"sheet", s.sheet}}; }
 
 using ColumnNames = std::unordered_map<std::string_view, std::string_view>;
-
-Json name_of(const ColumnNames& names, const std::string& column) {
-  const auto found = names.find(column);
-  return found != names.end() ? Json(std::string(found->second)) : Json(nullptr);
-}
 
 // A text form as the summary shows it: cut after shown_text_characters characters, the cut
 // marked with "…"; the full length in characters (an ill-formed byte counting as one), or 0 when
 // nothing was cut.
 struct ShownText {
-  Json shown;
+  std::string shown;
   std::size_t length = 0;
 };
 ShownText shown_text(std::string_view text) {
@@ -58,26 +47,27 @@ ShownText shown_text(std::string_view text) {
     xlsx::next_code_point(text, pos);
     ++n;
   }
-  if (pos == text.size()) return {Json(std::string(text)), 0};
+  if (pos == text.size()) return {std::string(text), 0};
   const std::size_t cut = pos;
   while (pos < text.size()) {
     xlsx::next_code_point(text, pos);
     ++n;
   }
-  return {Json(std::string(text.substr(0, cut)) + "\u2026"), n};
+  return {std::string(text.substr(0, cut)) + "\u2026", n};
 }
 
 // The shown form of the last long text met, by its storage: cells of many rows that show one
 // long text share it, and it is measured once.
 class ShownTexts {
  public:
-  ShownText of(const xlsx::Text& text) {
-    if (text.size() <= shown_text_characters) return {Json(text.str()), 0};
+  // The text as shown and its full length (0 when shown whole), valid until the next call.
+  std::pair<std::string_view, std::size_t> of(const xlsx::Text& text) {
+    if (text.size() <= shown_text_characters) return {text.view(), 0};
     if (text.storage() != last_storage_) {
       last_ = shown_text(text.view());
       last_storage_ = text.storage();
     }
-    return last_;
+    return {last_.shown, last_.length};
   }
 
  private:
@@ -85,51 +75,216 @@ class ShownTexts {
   ShownText last_;
 };
 
-// The keys header rows and key columns add appear only in a summary of a run that set them.
-Json difference_json(const report::FlaggedStep& d, const ColumnNames& names,
-                     const matching::CompareOptions& options, ShownTexts (&shown)[2]) {
-  Json columns = Json::array();
-  Json cells = Json::array();
+std::string dumped(const Json& j) {
+  return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Text laid out as the dump of a value nested `indent` spaces deep, written straight into a
+// buffer: a summary of many flagged steps is mostly these, and building each step as a JSON
+// value first would take several times as long.
+class StepText {
+ public:
+  explicit StepText(std::string& out) : out_(out) {}
+
+  // A string as the dump writes it: the two-character escapes, other control characters as
+  // \u00xx, everything else as it is. A text that is not valid UTF-8 is left to the dump, which
+  // puts U+FFFD in place of what does not decode.
+  void string(std::string_view text) {
+    bool ascii = true, plain_text = true;
+    for (const char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      ascii = ascii && u < 0x80;
+      plain_text = plain_text && u >= 0x20 && u != '"' && u != '\\';
+    }
+    if (!ascii && !xlsx::is_valid_utf8(text)) {
+      out_ += dumped(Json(std::string(text)));
+      return;
+    }
+    out_ += '"';
+    if (plain_text) {
+      out_ += text;
+      out_ += '"';
+      return;
+    }
+    std::size_t plain = 0;  // the start of the run not yet copied
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      const auto c = static_cast<unsigned char>(text[k]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out_.append(text, plain, k - plain);
+      plain = k + 1;
+      switch (c) {
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        default: {
+          static constexpr char hex[] = "0123456789abcdef";
+          out_ += "\\u00";
+          out_ += hex[c >> 4];
+          out_ += hex[c & 0xF];
+        }
+      }
+    }
+    out_.append(text, plain, text.size() - plain);
+    out_ += '"';
+  }
+  void null() { out_ += "null"; }
+  void boolean(bool b) { out_ += b ? "true" : "false"; }
+  template <class Integer>
+  void integer(Integer n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out_.append(digits, static_cast<std::size_t>(end - digits));
+  }
+  void value(const Json& j) { out_ += dumped(j); }
+
+  // An object or array member by member: open, then key() or element() before each member's
+  // value, then close.
+  void open(char bracket) {
+    out_ += bracket;
+    first_.push_back(true);
+  }
+  // A key of the summary's own, which needs no escapes.
+  void key(std::string_view name) {
+    element();
+    out_ += '"';
+    out_ += name;
+    out_ += "\": ";
+  }
+  void element() {
+    out_ += first_.back() ? "\n" : ",\n";
+    first_.back() = false;
+    out_.append(indent_ + 2 * first_.size(), ' ');
+  }
+  void close(char bracket) {
+    const bool empty = first_.back();
+    first_.pop_back();
+    if (!empty) {
+      out_ += '\n';
+      out_.append(indent_ + 2 * first_.size(), ' ');
+    }
+    out_ += bracket;
+  }
+  void set_indent(std::size_t indent) { indent_ = indent; }
+
+ private:
+  std::string& out_;
+  std::size_t indent_ = 0;
+  std::vector<bool> first_;  // per open object or array: no member yet
+};
+
+void put_name(StepText& t, const ColumnNames& names, const std::string& column) {
+  const auto found = names.find(column);
+  if (found != names.end()) {
+    t.string(found->second);
+  } else {
+    t.null();
+  }
+}
+
+// One flagged step, nested as deep as the text's indent says. The keys header rows and key
+// columns add appear only in a summary of a run that set them.
+void put_difference(StepText& t, const report::FlaggedStep& d, const ColumnNames& names,
+                    const matching::CompareOptions& options, ShownTexts (&shown)[2]) {
+  t.open('{');
+  t.key("step");
+  t.integer(d.step);
+  t.key("kind");
+  t.string(kind_name(d.kind));
+  for (const auto& [name, row] : {std::pair{"left_row", d.left_row}, {"right_row", d.right_row}}) {
+    t.key(name);
+    if (row > 0) {
+      t.integer(row);
+    } else {
+      t.null();
+    }
+  }
+  t.key("ratio");
+  if (d.ratio) {
+    t.value(Json(*d.ratio));
+  } else {
+    t.null();
+  }
+  t.key("columns");
+  t.open('[');
   for (const report::CellDifference& c : d.cells) {
+    t.element();
     // Matched columns are named by their header text and the letters of both sheets.
     if (options.match_columns) {
-      columns.push_back(
-          {{"name", name_of(names, c.column)}, {"left", c.column}, {"right", c.right_column}});
+      t.open('{');
+      t.key("name");
+      put_name(t, names, c.column);
+      t.key("left");
+      t.string(c.column);
+      t.key("right");
+      t.string(c.right_column);
+      t.close('}');
     } else {
-      columns.push_back(c.column);
+      t.string(c.column);
     }
-    Json cell{{"column", c.column}};
-    if (options.match_columns) cell["right_column"] = c.right_column;
+  }
+  t.close(']');
+  t.key("cells");
+  t.open('[');
+  for (const report::CellDifference& c : d.cells) {
+    t.element();
+    t.open('{');
+    t.key("column");
+    t.string(c.column);
+    if (options.match_columns) {
+      t.key("right_column");
+      t.string(c.right_column);
+    }
     std::size_t lengths[2] = {0, 0};
     const std::optional<xlsx::Text>* sides[2] = {&c.left, &c.right};
     for (int s = 0; s < 2; ++s) {
-      Json value(nullptr);
+      t.key(s == 0 ? "left" : "right");
       if (*sides[s]) {
-        ShownText t = shown[s].of(**sides[s]);
-        value = std::move(t.shown);
-        lengths[s] = t.length;
+        const auto [text, length] = shown[s].of(**sides[s]);
+        t.string(text);
+        lengths[s] = length;
+      } else {
+        t.null();
       }
-      cell[s == 0 ? "left" : "right"] = std::move(value);
     }
-    if (options.header_rows > 0) cell["name"] = name_of(names, c.column);
+    if (options.header_rows > 0) {
+      t.key("name");
+      put_name(t, names, c.column);
+    }
     // Only for a text that was cut.
-    if (lengths[0] > 0) cell["left_length"] = lengths[0];
-    if (lengths[1] > 0) cell["right_length"] = lengths[1];
-    cells.push_back(std::move(cell));
+    if (lengths[0] > 0) {
+      t.key("left_length");
+      t.integer(lengths[0]);
+    }
+    if (lengths[1] > 0) {
+      t.key("right_length");
+      t.integer(lengths[1]);
+    }
+    t.close('}');
   }
-  Json j{{"step", d.step},
-         {"kind", kind_name(d.kind)},
-         {"left_row", row_or_null(d.left_row)},
-         {"right_row", row_or_null(d.right_row)},
-         {"ratio", or_null(d.ratio)},
-         {"columns", std::move(columns)},
-         {"cells", std::move(cells)}};
-  if (d.moved) j["moved"] = true;
-  return j;
-}
-
-std::string dumped(const Json& j) {
-  return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  t.close(']');
+  if (d.moved) {
+    t.key("moved");
+    t.boolean(true);
+  }
+  t.close('}');
 }
 
 // `text` (a dump) with every line after the first indented by `indent` more spaces: the dump of a
@@ -225,12 +380,22 @@ void put_pair(std::ostream& out, std::size_t indent, const report::PairSummary& 
   }
   // A flagged step at a time: the summary is never whole in memory.
   j.key_of_next("differences");
-  Members differences(out, j.inner(), '[', ']');
   ShownTexts shown[2];  // left, right
+  std::string text;
+  StepText steps(text);
+  steps.set_indent(j.inner());
+  steps.open('[');
   for (const report::FlaggedStep& d : p.differences) {
-    differences.element(difference_json(d, names, options, shown));
+    steps.element();
+    put_difference(steps, d, names, options, shown);
+    // Written in pieces: the summary of many steps is never whole in memory.
+    if (text.size() >= (std::size_t{1} << 16)) {
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
+      text.clear();
+    }
   }
-  differences.close();
+  steps.close(']');
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
   j.close();
 }
 

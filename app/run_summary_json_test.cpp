@@ -150,6 +150,30 @@ TEST(RunSummaryJson, WrittenInPiecesAsTheWholeDumped) {
     const auto whole = nlohmann::ordered_json::parse(text);
     EXPECT_EQ(text, whole.dump(2) + "\n");
   }
+  // Cell texts with every kind of character a string escapes, texts that do not decode, a cut
+  // text, a step without cells, and the keys of matched columns and moved steps.
+  report::PairSummary odd = two_flagged_steps();
+  odd.differences[0].moved = true;
+  odd.differences[1].cells.clear();
+  const std::string texts[] = {"q\"b\\s/",
+                               std::string("\b\f\n\r\t\x01\x1f\x7f", 8) + std::string(1, '\0'),
+                               "\u6539\u8a02 \U0001F600",
+                               "a\xff\xc3",
+                               "\xed\xa0\x80",
+                               std::string(shown_text_characters + 1, 'x') + "\xe3\x81"};
+  for (const std::string& t : texts) {
+    odd.differences[0].cells.push_back({"C", xlsx::Text(t), xlsx::Text("<" + t), "D"});
+  }
+  for (const bool matched : {false, true}) {
+    SCOPED_TRACE(matched ? "columns matched" : "by letter");
+    RunSettings odd_settings{0.1, ""};
+    odd_settings.options.header_rows = 1;
+    odd_settings.options.match_columns = matched;
+    odd_settings.options.key_text = "A";
+    odd_settings.options.key_columns = {1};
+    const std::string text = run_summary_json(job::RunResult{"r.xlsx", {odd}}, odd_settings);
+    EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
+  }
 }
 
 // A cell's text is shown up to shown_text_characters characters; a longer one is cut there,

@@ -1,6 +1,6 @@
 // Whole program runs on the workbook of bench/foreign_workbook.h, 100 000 rows by 20 columns per
 // side. NoReportAgainstFullRun runs `--no-report --json FILE` and a full run with `--json FILE`
-// in turn and reports the medians and the median ratio (goal: at most 0.5x). BookText times
+// in turn and reports the medians and the median ratio (goal: at most 0.3x). BookText times
 // `velmora --text` of the same book into /dev/null.
 
 #include <benchmark/benchmark.h>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "matching/ratio_engine.h"
 #include "matching/text_form.h"
@@ -10,6 +11,11 @@
 namespace matching {
 
 namespace {
+
+// Below this many rows a thread finding the distinct texts costs more than it saves.
+constexpr std::size_t kRowsPerThread = std::size_t{1} << 15;
+constexpr std::size_t kThreadsMost = 8;
+constexpr std::uint32_t kNoRow = UINT32_MAX;
 
 std::size_t bucket_of(char32_t c) {
   return (static_cast<std::uint32_t>(c) * 2654435761u) >> 25;  // top 7 bits: 128 buckets
@@ -58,39 +64,67 @@ RowIndex::RowIndex(std::vector<std::string_view> l1, std::vector<std::string_vie
   sides_[kRight].text = std::move(l2);
   const std::size_t rows = sides_[kLeft].text.size() + sides_[kRight].text.size();
 
-  // Open addressing over the distinct texts: slot -> id, id -> a text with that id.
-  std::size_t cap = 16;
-  while (cap < 2 * rows) cap *= 2;
-  std::vector<std::int32_t> table(cap, -1);
-  std::vector<std::size_t> table_hash(cap);
-  std::vector<std::string_view> id_text;
-  const std::hash<std::string_view> hasher;
-
-  for (Side& side : sides_) {
-    const std::size_t n = side.text.size();
-    side.id.resize(n);
-    for (std::size_t r = 0; r < n; ++r) {
-      const std::string_view t = strip_trailing_whitespace(side.text[r]);
-      side.text[r] = t;
-      const std::size_t h = hasher(t);
-      std::size_t p = h & (cap - 1);
-      while (table[p] >= 0 &&
-             !(table_hash[p] == h && id_text[static_cast<std::size_t>(table[p])] == t)) {
-        p = (p + 1) & (cap - 1);
-      }
-      if (table[p] < 0) {
-        table[p] = static_cast<std::int32_t>(id_text.size());
-        table_hash[p] = h;
-        id_text.push_back(t);
-      }
-      side.id[r] = table[p];
+  // Each row's text stripped and hashed, then the first row of each distinct text found by
+  // open addressing, each thread taking the texts whose hashes fall in its share of the table;
+  // ids are then given in the order the texts first appear, left side first.
+  const std::size_t n1 = sides_[kLeft].text.size();
+  std::vector<std::size_t> hashes(rows);
+  std::vector<std::uint32_t> first(rows);  // per row (both sides in turn): its text's first row
+  auto text_of = [&](std::size_t r) -> std::string_view& {
+    return r < n1 ? sides_[kLeft].text[r] : sides_[kRight].text[r - n1];
+  };
+  const unsigned cores = std::thread::hardware_concurrency();
+  const std::size_t threads =
+      rows >= kRowsPerThread * 2 ? std::clamp<std::size_t>(cores, 1, kThreadsMost) : 1;
+  auto in_parallel = [threads](const std::function<void(std::size_t)>& work) {
+    std::vector<std::jthread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+    work(0);
+  };
+  in_parallel([&](std::size_t t) {
+    const std::hash<std::string_view> hasher;
+    for (std::size_t r = rows * t / threads; r < rows * (t + 1) / threads; ++r) {
+      std::string_view& text = text_of(r);
+      text = strip_trailing_whitespace(text);
+      hashes[r] = hasher(text);
     }
+  });
+  in_parallel([&](std::size_t t) {
+    // The texts this thread looks up are those whose hash's upper 32 bits pick it (scaled to
+    // the threads); its table has room for twice as many.
+    auto mine = [&](std::size_t h) {
+      const std::uint64_t upper = static_cast<std::uint64_t>(h) >> 32;
+      return threads == 1 || ((upper * threads) >> 32) == t;
+    };
+    std::size_t count = 0;
+    for (const std::size_t h : hashes) count += mine(h);
+    std::size_t share_cap = 16;
+    while (share_cap < 2 * count) share_cap *= 2;
+    std::vector<std::uint32_t> table(share_cap, kNoRow);
+    for (std::size_t r = 0; r < rows; ++r) {
+      const std::size_t h = hashes[r];
+      if (!mine(h)) continue;
+      std::size_t p = h & (share_cap - 1);
+      const std::string_view text = text_of(r);
+      while (table[p] != kNoRow && !(hashes[table[p]] == h && text_of(table[p]) == text)) {
+        p = (p + 1) & (share_cap - 1);
+      }
+      if (table[p] == kNoRow) table[p] = static_cast<std::uint32_t>(r);
+      first[r] = table[p];
+    }
+  });
+  std::int32_t next_id = 0;
+  std::vector<std::int32_t> ids(rows);
+  for (std::size_t r = 0; r < rows; ++r) {
+    ids[r] = first[r] == r ? next_id++ : ids[first[r]];
   }
-  ids_ = static_cast<std::int32_t>(id_text.size());
+  sides_[kLeft].id.assign(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(n1));
+  sides_[kRight].id.assign(ids.begin() + static_cast<std::ptrdiff_t>(n1), ids.end());
+  ids_ = next_id;
 
   for (auto& side : sides_) {
-    side.slot.assign(id_text.size(), -1);
-    side.occ_start.assign(id_text.size() + 1, 0);
+    side.slot.assign(static_cast<std::size_t>(ids_), -1);
+    side.occ_start.assign(static_cast<std::size_t>(ids_) + 1, 0);
     for (std::int32_t id : side.id) ++side.occ_start[static_cast<std::size_t>(id) + 1];
     for (std::size_t k = 1; k < side.occ_start.size(); ++k) {
       side.occ_start[k] += side.occ_start[k - 1];

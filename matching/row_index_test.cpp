@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "xlsx/model/utf8.h"
@@ -74,6 +75,37 @@ TEST(RowIndex, ShortTextsPastThePoolsStayWithinTheOwnedBudget) {
   }
   EXPECT_GT(most, 0u);
   EXPECT_LE(most, budgets.owned);
+}
+
+// Rows with equal texts (trailing white space aside) share an id, and ids are given in the order
+// the texts first appear, the left side first; short sheets and sheets long enough to be indexed
+// on several threads alike.
+TEST(RowIndex, EqualTextsShareIdsInFirstAppearanceOrder) {
+  for (const int rows : {10, 100000}) {
+    SCOPED_TRACE(rows);
+    std::vector<std::string> left, right;
+    for (int r = 0; r < rows; ++r) {
+      left.push_back("row " + std::to_string(r % 7000) + (r % 3 == 0 ? " \t" : ""));
+      right.push_back("row " + std::to_string((r + 5) % 9000));
+    }
+    const std::vector<std::string_view> l1(left.begin(), left.end());
+    const std::vector<std::string_view> l2(right.begin(), right.end());
+    const RowIndex index(l1, l2);
+    std::unordered_map<std::string, std::int32_t> seen;
+    std::int32_t next = 0;
+    for (const int side : {RowIndex::kLeft, RowIndex::kRight}) {
+      for (int r = 0; r < index.size(side); ++r) {
+        const std::string text(index.text(side, r));
+        const auto [it, fresh] = seen.emplace(text, next);
+        if (fresh) ++next;
+        ASSERT_EQ(index.id(side, r), it->second) << side << " " << r << " " << text;
+      }
+    }
+    EXPECT_EQ(index.ids(), next);
+    EXPECT_EQ(index.text(RowIndex::kLeft, 0), "row 0");
+    const std::int32_t id = index.id(RowIndex::kLeft, 1);
+    EXPECT_EQ(index.next_equal(RowIndex::kLeft, id, 2), rows > 7001 ? 7001 : -1);
+  }
 }
 
 }  // namespace

@@ -43,17 +43,16 @@ void over_runs(std::size_t n, int threads,
       if (reports && done) done(static_cast<double>(std::min(next.load(), n)) / n);
     }
   };
-  std::mutex failure_lock;
-  std::exception_ptr failure;
+  const int helpers = std::min(threads, static_cast<int>(n / steps_per_thread_minimum) + 1) - 1;
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(std::max(helpers, 0)));
   {
-    std::vector<std::jthread> helpers;
-    for (int t = 1; t < threads; ++t) {
-      helpers.emplace_back([&] {
+    std::vector<std::jthread> running;  // joined on the way out, also when the caller throws
+    for (int h = 0; h < helpers; ++h) {
+      running.emplace_back([&, h] {
         try {
           take(false);
         } catch (...) {
-          const std::lock_guard<std::mutex> lock(failure_lock);
-          if (!failure) failure = std::current_exception();
+          failures[static_cast<std::size_t>(h)] = std::current_exception();
           stop = true;
         }
       });
@@ -65,7 +64,9 @@ void over_runs(std::size_t n, int threads,
       throw;  // the helpers are joined on the way out
     }
   }
-  if (failure) std::rethrow_exception(failure);
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <future>
 #include <source_location>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -73,33 +74,44 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
   return out;
 }
 
-// The row texts of both sheets, rows 1 to rmax1 and rmax2, on `threads` threads (1, 2 or an even
-// number): with two, one sheet each; with more, each sheet in as many parts as half of them.
+// The row texts of both sheets, rows 1 to rmax1 and rmax2, on `threads` threads (1 or an even
+// number): with two, one sheet each; with more, each sheet in threads / 2 parts.
 std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rmax1, int cmax1,
                                              const xlsx::Worksheet& ws2, int rmax2, int cmax2,
                                              const matching::TargetColumns& columns,
                                              const matching::CompareOptions& options, int threads) {
   const int parts = std::max(1, threads / 2);
   const auto launch = threads > 1 ? std::launch::async : std::launch::deferred;
-  auto start = [&](const xlsx::Worksheet& ws, int first, int last, int cmax) {
-    return std::async(launch, sheet_row_texts, std::cref(ws), first, last, cmax, std::cref(columns),
-                      std::cref(options));
+  // The last row of part k of rmax rows.
+  auto part_end = [parts](int rmax, int k) {
+    return static_cast<int>(static_cast<long long>(rmax) * k / parts);
   };
-  // Part p of a sheet of `rmax` rows ends at row end(rmax, p).
-  auto end = [&](int rmax, int p) {
-    return static_cast<int>(static_cast<long long>(rmax) * (p + 1) / parts);
+  auto start = [&](const xlsx::Worksheet& ws, int rmax, int k, int cmax) {
+    return std::async(launch, sheet_row_texts, std::cref(ws), part_end(rmax, k) + 1,
+                      part_end(rmax, k + 1), cmax, std::cref(columns), std::cref(options));
   };
-  std::vector<std::future<RowTexts>> left_parts, right_parts;
-  for (int p = 0; p < parts; ++p) {
-    left_parts.push_back(start(ws1, p == 0 ? 1 : end(rmax1, p - 1) + 1, end(rmax1, p), cmax1));
-    if (p > 0) right_parts.push_back(start(ws2, end(rmax2, p - 1) + 1, end(rmax2, p), cmax2));
+  std::vector<std::future<RowTexts>> left, right;
+  for (int k = 0; k < parts; ++k) {
+    left.push_back(start(ws1, rmax1, k, cmax1));
+    if (k > 0) right.push_back(start(ws2, rmax2, k, cmax2));
   }
-  // The calling thread makes the right sheet's first part.
-  RowTexts l2 = sheet_row_texts(ws2, 1, end(rmax2, 0), cmax2, columns, options);
-  RowTexts l1 = left_parts.front().get();
-  for (std::size_t p = 1; p < left_parts.size(); ++p) l1.append(left_parts[p].get());
-  for (std::future<RowTexts>& part : right_parts) l2.append(part.get());
+  // The right sheet's first part on this thread.
+  RowTexts l2 = sheet_row_texts(ws2, 1, part_end(rmax2, 1), cmax2, columns, options);
+  RowTexts l1 = left.front().get();
+  for (std::size_t k = 1; k < left.size(); ++k) l1.append(left[k].get());
+  for (std::future<RowTexts>& part : right) l2.append(part.get());
   return {std::move(l1), std::move(l2)};
+}
+
+// Freeing the row texts of long sheets one by one takes a noticeable while: a thread of its own
+// does it, so the caller has its result at once, and a process that ends first leaves the memory
+// to the system. A thread that cannot start frees them here.
+void free_in_background(RowTexts&& left, RowTexts&& right) {
+  try {
+    std::thread([texts = std::make_pair(std::move(left), std::move(right))] {}).detach();
+  } catch (const std::system_error&) {
+    // The closure that held the texts is gone with the thread that never started.
+  }
 }
 
 }  // namespace
@@ -155,15 +167,19 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
-  // The two sheets' row texts are built at the same time when the sheets are long, each in two
-  // halves where there are four cores. Normalised texts cost about twice as much: in four parts
-  // where there are eight.
-  const bool long_sheets = std::min(rmax1, rmax2) >= static_cast<int>(rows_per_thread_minimum);
-  const unsigned cores = std::thread::hardware_concurrency();
-  const int text_threads = !long_sheets                              ? 1
-                           : options.normalises_text() && cores >= 8 ? 8
-                           : cores >= 4                              ? 4
-                                                                     : threads;
+  // The two sheets' row texts are built at the same time when the sheets are long, each in
+  // parts of at least rows_per_thread_minimum rows where there are the cores: two, four where
+  // there are eight, six where there are twelve.
+  const int shorter = std::min(rmax1, rmax2);
+  const auto cores = std::thread::hardware_concurrency();
+  const auto parts_fit = [shorter](int parts) {
+    return shorter >= parts * static_cast<int>(rows_per_thread_minimum);
+  };
+  const int text_threads = !parts_fit(1)                 ? 1
+                           : cores >= 12 && parts_fit(6) ? 12
+                           : cores >= 8 && parts_fit(4)  ? 8
+                           : cores >= 4                  ? 4
+                                                         : threads;
   RowTexts texts1, texts2;
   std::tie(texts1, texts2) =
       both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options, text_threads);
@@ -209,10 +225,15 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
     return summary;
   };
   if (hooks.summary_only) {
-    const std::vector<StepOutcome> outcomes = step_outcomes(
-        ws1, ws2, steps, g, columns, outcome_threads(threads, options), known, options, false);
+    // Nothing else runs beside the outcomes: they take the cores there are, up to eight.
+    const int summary_threads =
+        std::max(threads, static_cast<int>(std::min(8u, std::thread::hardware_concurrency())));
+    const std::vector<StepOutcome> outcomes =
+        step_outcomes(ws1, ws2, steps, g, columns, summary_threads, known, options, false);
     progress(1.0);
-    return summarize(outcomes, steps);
+    PairSummary summary = summarize(outcomes, steps);
+    free_in_background(std::move(texts1), std::move(texts2));
+    return summary;
   }
   auto rows = std::make_shared<DetailRows>(ws1, ws2, std::move(steps), g, columns, tws, threads,
                                            known, options);

@@ -1,7 +1,11 @@
 #include "report/pair_summary.h"
 
+#include <algorithm>
 #include <charconv>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "matching/text_form.h"
 #include "matching/value_compare.h"
@@ -9,6 +13,9 @@
 
 namespace report {
 namespace {
+
+// Below this many flagged steps a thread listing their cells costs more than it saves.
+constexpr std::size_t kStepsPerThread = 256;
 
 std::optional<double> number_of(const xlsx::Text* text) {
   if (text == nullptr) return std::nullopt;
@@ -74,7 +81,27 @@ PairSummary summarize_pair(const std::vector<StepOutcome>& outcomes, const xlsx:
     d.right_row = step.right_row;
     d.moved = step.moved;
     d.ratio = number_of(outcomes[k].ratio ? &*outcomes[k].ratio : nullptr);
-    if (cells == CellListing::differing) d.cells = differing_cells(ws1, ws2, step, g.cmax, options);
+  }
+  if (cells == CellListing::differing) {
+    // Many flagged steps list their cells on several threads, each step's list its own.
+    const std::size_t n = s.differences.size();
+    const std::size_t threads =
+        n < 2 * kStepsPerThread
+            ? 1
+            : std::min<std::size_t>({n / kStepsPerThread, 8, std::thread::hardware_concurrency()});
+    auto list = [&](std::size_t part) {
+      for (std::size_t k = n * part / threads; k < n * (part + 1) / threads; ++k) {
+        FlaggedStep& d = s.differences[k];
+        d.cells =
+            differing_cells(ws1, ws2, steps[static_cast<std::size_t>(d.step - 1)], g.cmax, options);
+      }
+    };
+    std::vector<std::future<void>> helpers;
+    for (std::size_t part = 1; part < threads; ++part) {
+      helpers.push_back(std::async(std::launch::async, list, part));
+    }
+    list(0);
+    for (std::future<void>& helper : helpers) helper.get();
   }
   return s;
 }

@@ -147,10 +147,11 @@ TEST_F(PairSummaryTest, FlagColumnsDecideWhichStepsAreListed) {
             (std::vector<CellDifference>{{"A", "a2", "A2"}, {"B", "before", "after"}}));
 }
 
-// A sheet long enough to be built by two threads: the summary still matches the sheet's flags
-// step by step.
+// A sheet long enough to be built by two threads, with flagged steps enough to be listed on
+// several: the summary still matches the sheet's flags step by step, and every step lists the
+// cells that differ in its own rows.
 TEST_F(PairSummaryTest, LongSheetBuiltInTwoHalvesMatchesItsFlags) {
-  constexpr int rows = 3000;
+  constexpr int rows = 4000;
   for (int r = 1; r <= rows; ++r) {
     put_row(ws1, r, {text("k" + std::to_string(r)), num(r)});
     if (r % 50 != 0) put_row(ws2, r, {text("k" + std::to_string(r)), num(r % 7 == 0 ? -r : r)});
@@ -166,7 +167,9 @@ TEST_F(PairSummaryTest, LongSheetBuiltInTwoHalvesMatchesItsFlags) {
     if (d.kind == StepKind::pair) {
       EXPECT_FALSE(d.cells.empty()) << d.step;
     }
+    EXPECT_EQ(d.cells, differing_cells(ws1, ws2, {d.kind, d.left_row, d.right_row}, 2)) << d.step;
   }
+  EXPECT_GE(s.differences.size(), 600u);
 }
 
 }  // namespace

@@ -56,12 +56,12 @@ void read_sheets(const SheetContext& context, const std::vector<SheetEntry>& ent
   std::uint64_t stated = 0;
   for (const SheetEntry& entry : entries) stated += context.package.stated_size(entry.part);
   if (stated <= kSmallSheets) workers = std::min<std::size_t>(workers, 1);
-  // Cores to spare beyond a parse and an inflating thread per sheet read at once read the rows
-  // of long sheets, at most three for each.
+  // Cores to spare beyond an inflating thread per sheet read at once read the rows of long
+  // sheets, at most six for each: the sheet's own thread mostly waits while they read.
   SheetContext own = context;
   const std::size_t cores = std::thread::hardware_concurrency();
   if (workers > 0 && cores > 2 * workers) {
-    own.row_threads = static_cast<int>(std::min<std::size_t>(3, (cores - 2 * workers) / workers));
+    own.row_threads = static_cast<int>(std::min<std::size_t>(6, (cores - workers) / workers));
   }
   std::vector<std::exception_ptr> errors(entries.size());
   auto work = [&](std::size_t first) {

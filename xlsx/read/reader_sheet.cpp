@@ -528,6 +528,9 @@ class StretchReaders {
   // Moves the rows and formula texts of every stretch into `sheet`, in the part's order, as the
   // part's own handler `head` would have added them. REQUIRES: finish() returned.
   void merge_into(Worksheet& sheet, SheetHandler& head) {
+    std::size_t rows = sheet.rows().size();
+    for (const Stretch& s : stretches_) rows += s.sheet->rows().size();
+    sheet.reserve_rows(rows);
     for (Stretch& s : stretches_) {
       head.take_formulas(*s.handler, *s.sheet);
       const UncalculatedFormulas& u = s.sheet->uncalculated_formulas();
@@ -638,12 +641,16 @@ void read_sheet_in_stretches(const SheetContext& context, const std::string& par
   try {
     std::string pending;
     constexpr std::string_view row_end = "</row>";
+    // The head, which this thread reads before the stretches begin, is cut short: the row
+    // threads wait for it.
+    const std::size_t head_bytes = std::max<std::size_t>(1, context.stretch_bytes / 16);
     stream_in_background(context.package, part, [&](const char* data, std::size_t n) {
       pending.append(data, n);
-      while (pending.size() >= context.stretch_bytes) {
+      for (;;) {
+        const std::size_t length = stretches ? context.stretch_bytes : head_bytes;
+        if (pending.size() < length) break;
         // A stretch ends with the first row end from its length on.
-        const std::size_t found = pending.find(
-            row_end, context.stretch_bytes - std::min(context.stretch_bytes, row_end.size()));
+        const std::size_t found = pending.find(row_end, length - std::min(length, row_end.size()));
         if (found == std::string::npos) {
           // No row ends here: the head goes on, read as it comes.
           if (!stretches) {
@@ -670,6 +677,15 @@ void read_sheet_in_stretches(const SheetContext& context, const std::string& par
       }
     });
     if (stretches) {
+      // The rows still pending go to the row threads too: what this thread reads after them is
+      // the end of the part.
+      if (const std::size_t last = pending.rfind(row_end); last != std::string::npos) {
+        const std::size_t cut = last + row_end.size();
+        std::string stretch = std::move(pending);
+        pending.assign(stretch, cut);
+        stretch.resize(cut);
+        stretches->add(std::move(stretch));
+      }
       stretches->finish();
       stretches->merge_into(sheet, handler);
       if (context.stretches_read != nullptr) *context.stretches_read += stretches->size();

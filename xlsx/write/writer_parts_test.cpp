@@ -10,6 +10,7 @@
 #include "xlsx/read/reader.h"
 #include "xlsx/read/zip_reader.h"
 #include "xlsx/write/writer.h"
+#include "xlsx/write/writer_shared_strings.h"
 #include "xlsx/write/writer_styles.h"
 #include "xlsx/write/writer_test_workbook.h"
 #include "xlsx/write/xml_writer.h"
@@ -310,6 +311,41 @@ TEST(WriterParts, SharedStringsOverTheCellLimitShareTheirCut) {
   const std::string sst = Package(book).part("xl/sharedStrings.xml");
   EXPECT_THAT(sst, HasSubstr("count=\"4\" uniqueCount=\"2\"><si><t>" + cut +
                              "</t></si><si><t>short</t></si></sst>"));
+}
+
+// Texts are numbered by first use whether a cell shares another's bytes or holds an equal text of
+// its own, in place or on the heap, and however many other texts come between two uses; every
+// use counts. A text past the cell limit is the same text as its cut.
+TEST(WriterParts, SharedStringsNumberSharedAndEqualTextsAlike) {
+  SharedStrings table;
+  const Text shared("a text of many cells");
+  const Text held_in_place("short");
+  const Text long_text(std::string(kMaxCellTextLength + 5, 'x'));
+  EXPECT_EQ(table.index(shared), 0u);
+  EXPECT_EQ(table.index(held_in_place), 1u);
+  EXPECT_EQ(table.index(long_text), 2u);
+  std::uint32_t next = 3;
+  for (int k = 0; k < 20000; ++k) {
+    SCOPED_TRACE(k);
+    const Text other("other text " + std::to_string(k));
+    ASSERT_EQ(table.index(other), next++);
+    ASSERT_EQ(table.index(other), next - 1);
+    const Text in_place(std::to_string(10000 + k));  // where the last one of its size lay
+    ASSERT_EQ(table.index(in_place), next++);
+    ASSERT_EQ(table.index(shared), 0u);
+    ASSERT_EQ(table.index(Text(shared.view())), 0u);  // equal bytes elsewhere
+    ASSERT_EQ(table.index(Text("short")), 1u);
+    ASSERT_EQ(table.index(Text(std::string(kMaxCellTextLength, 'x'))), 2u);
+  }
+  EXPECT_EQ(table.index(long_text), 2u);
+  EXPECT_EQ(table.unique_count(), next);
+  std::string xml;
+  XmlWriter w([&xml](std::string& text) {
+    xml += text;
+    text.clear();
+  });
+  table.write(w);
+  EXPECT_THAT(xml, HasSubstr(" count=\"" + std::to_string(4 + 7 * 20000) + "\""));
 }
 
 // A sheet long enough to be written in blocks on several threads reads as one written in order:

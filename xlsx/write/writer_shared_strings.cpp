@@ -10,6 +10,21 @@ namespace xlsx {
 
 std::uint32_t SharedStrings::index(const Text& text) {
   const std::string_view whole = text.view();
+  const auto at = reinterpret_cast<std::uintptr_t>(whole.data());
+  Recent& recent = recent_[static_cast<std::size_t>(
+      (static_cast<std::uint64_t>(at) * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits))];
+  if (recent.data == whole.data() && recent.size == whole.size()) {
+    ++count_;
+    return recent.id;
+  }
+  const std::uint32_t id = find_or_add(text, whole);
+  // Only bytes the table holds: a text held in place lives in the cell, not here, and a text
+  // over the limit is held as a cut of its own.
+  if (texts_[id].view().data() == whole.data()) recent = {whole.data(), whole.size(), id};
+  return id;
+}
+
+std::uint32_t SharedStrings::find_or_add(const Text& text, std::string_view whole) {
   const std::string_view cut = whole.substr(0, cell_text_length(whole));
   ++count_;
   const std::size_t full = std::hash<std::string_view>{}(cut);

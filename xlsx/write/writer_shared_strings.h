@@ -27,6 +27,7 @@ class SharedStrings {
   void write(XmlWriter& w) const;
 
  private:
+  std::uint32_t find_or_add(const Text& text, std::string_view whole);
   void grow();
 
   // Open addressing over texts_: a slot holds 32 bits of the text's hash (high half) and its
@@ -36,6 +37,17 @@ class SharedStrings {
   // quarters before it doubles, and each text is one word.
   std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1024, 0);
   std::vector<Text> texts_;
+  // Cell texts met lately whose bytes are those the table holds, by where they lie: the cells
+  // that share one text (a shared string's cells, a row's copies in the detail sheet's blocks)
+  // find its index without hashing it again. A hit is the very bytes of a held text, which stay
+  // as they are while the table holds them.
+  struct Recent {
+    const char* data = nullptr;
+    std::size_t size = 0;  // before the cut to the cell limit
+    std::uint32_t id = 0;
+  };
+  static constexpr int kRecentBits = 12;
+  std::vector<Recent> recent_ = std::vector<Recent>(std::size_t{1} << kRecentBits);
   std::uint64_t count_ = 0;
 };
 
