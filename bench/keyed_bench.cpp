@@ -190,7 +190,7 @@ void BM_Growth(benchmark::State& state) {
   state.counters["x_plain_100k"] = bench::median(keyed_cost);
 }
 
-BENCHMARK(BM_Growth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Growth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 // The whole program, reading and saving included: the saved detail rows read the right sheet's
 // rows in the steps' order as well, which the in-process figures above leave out.

@@ -1,6 +1,7 @@
 #include "matching/row_keys.h"
 
 #include <functional>
+#include <utility>
 
 #include "matching/text_form.h"
 
@@ -9,6 +10,8 @@ namespace {
 
 // Separates the key cells' text forms; a control character no cell text form ends with.
 constexpr char key_separator = '\x1f';
+// The bytes a key is expected to take, to reserve for many at once.
+constexpr std::size_t key_bytes_expected = 16;
 
 // Appends the key of `row` to `out`; false, with nothing appended, for a row without a key.
 bool append_row_key(std::string& out, const xlsx::Worksheet& ws, int row,
@@ -34,7 +37,9 @@ std::string row_key(const xlsx::Worksheet& ws, int row, const std::vector<int>& 
   return key;
 }
 
-std::uint64_t RowKeys::text_hash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+std::uint64_t RowKeys::text_hash(std::string_view key) {
+  return std::hash<std::string_view>{}(key);
+}
 
 RowKeys::RowKeys(const std::vector<std::string>& keys, Hash hash) : hash_(hash) {
   reserve(keys.size());
@@ -58,8 +63,13 @@ void RowKeys::close_key(std::size_t start) {
   hashes_.push_back(hash_(std::string_view(bytes_).substr(start)));
 }
 
-void RowKeys::append(const RowKeys& more) {
+void RowKeys::append(RowKeys more) {
+  if (empty()) {
+    *this = std::move(more);
+    return;
+  }
   const std::size_t shift = bytes_.size();
+  bytes_.reserve(bytes_.size() + more.bytes_.size());
   bytes_.append(more.bytes_);
   ends_.reserve(ends_.size() + more.ends_.size());
   for (std::size_t end : more.ends_) ends_.push_back(shift + end);
@@ -69,6 +79,8 @@ void RowKeys::append(const RowKeys& more) {
 void RowKeys::reserve(std::size_t rows) {
   ends_.reserve(rows);
   hashes_.reserve(rows);
+  // Room for keys of a dozen characters and their separators; texts that grow past it double.
+  bytes_.reserve(bytes_.size() + rows * key_bytes_expected);
 }
 
 }  // namespace matching

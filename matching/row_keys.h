@@ -34,7 +34,7 @@ class RowKeys {
   void add_row(const xlsx::Worksheet& ws, int row, const std::vector<int>& columns);
   void add(std::string_view key);
   // Adds the keys of `more`, the rows below these.
-  void append(const RowKeys& more);
+  void append(RowKeys more);
   void reserve(std::size_t rows);
 
   std::size_t size() const { return hashes_.size(); }
@@ -48,7 +48,9 @@ class RowKeys {
   // Ask for what key(i) reads, ahead of reading it out of order: where the key lies, and once that
   // is in the cache, its text. Inlined where they are called, as a call that only prefetches is
   // dropped.
-  [[gnu::always_inline]] void prefetch_place(std::size_t i) const { __builtin_prefetch(&ends_[i == 0 ? 0 : i - 1]); }
+  [[gnu::always_inline]] void prefetch_place(std::size_t i) const {
+    __builtin_prefetch(&ends_[i == 0 ? 0 : i - 1]);
+  }
   [[gnu::always_inline]] void prefetch_text(std::size_t i) const {
     __builtin_prefetch(bytes_.data() + (i == 0 ? 0 : ends_[i - 1]));
   }

@@ -182,8 +182,13 @@ std::vector<Step> align_by_key(const Texts& l1, const Texts& l2, const RowKeys& 
     }
   }
 
+  // One step per pair and per row without a partner: reserved exactly, as a table of a million
+  // rows that outgrew its steps would copy them into memory twice their size.
+  const std::size_t paired = static_cast<std::size_t>(
+      std::count_if(partner1.begin(), partner1.end(), [](int right) { return right != 0; }));
   std::vector<Step> steps;
-  steps.reserve(static_cast<std::size_t>(std::max(n1, n2)));
+  steps.reserve(static_cast<std::size_t>(std::max(0, n1 - header_rows)) +
+                static_cast<std::size_t>(std::max(0, n2 - header_rows)) - paired);
   // The right rows without a partner just below right row `above`, each after the one before.
   auto right_only_below = [&](int above) {
     for (int r = above + 1; r <= n2 && !paired2[static_cast<std::size_t>(r)]; ++r) {
@@ -232,12 +237,12 @@ long mark_moved_pairs(std::vector<Step>& steps) {
   // before[] links each run back. The search reads tail_rows alone, which stays in the cache.
   std::vector<int> tail_rows;
   std::vector<std::size_t> tails;
-  std::vector<std::ptrdiff_t> before(steps.size(), -1);
+  std::vector<std::int32_t> before(steps.size(), -1);  // a sheet has fewer rows than 2^31
   for (std::size_t i = 0; i < steps.size(); ++i) {
     if (steps[i].kind != StepKind::pair) continue;
     const int right = steps[i].right_row;
     const std::size_t at = first_not_below(tail_rows, right);
-    if (at > 0) before[i] = static_cast<std::ptrdiff_t>(tails[at - 1]);
+    if (at > 0) before[i] = static_cast<std::int32_t>(tails[at - 1]);
     if (at == tails.size()) {
       tails.push_back(i);
       tail_rows.push_back(right);
@@ -285,6 +290,7 @@ std::vector<Step> align_table(const Texts& l1, const Texts& l2, const RowKeys& k
     body = align_by_key(l1, l2, keys1, keys2, header_rows, threshold);
     mark_moved_pairs(body);
   }
+  if (steps.empty()) return body;
   steps.insert(steps.end(), body.begin(), body.end());
   return steps;
 }

@@ -45,7 +45,7 @@ struct RowTexts {
     as_is.insert(as_is.end(), more.as_is.begin(), more.as_is.end());
     shown.insert(shown.end(), std::make_move_iterator(more.shown.begin()),
                  std::make_move_iterator(more.shown.end()));
-    keys.append(more.keys);
+    keys.append(std::move(more.keys));
   }
 };
 
