@@ -11,11 +11,15 @@
 //   keyed_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
 // Keyed at 100 000 rows against Default at 100 000 is the cost of the key; Keyed at 1 000 000
-// against Keyed at 100 000 is its growth.
+// against Keyed at 100 000 is its growth. BM_Growth takes both sizes of both in turn and prints
+// the growth ratios themselves:
+//
+//   keyed_bench --benchmark_filter=BM_Growth
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -100,13 +104,18 @@ const Tables& tables(int rows, bool resorted) {
   return *held;
 }
 
-void compare(benchmark::State& state, bool keyed, bool resorted) {
-  const Tables& t = tables(static_cast<int>(state.range(0)), resorted);
+matching::CompareOptions options_of(bool keyed) {
   matching::CompareOptions options;
   if (keyed) {
     options.key_text = "A";
     options.key_columns = {1};
   }
+  return options;
+}
+
+void compare(benchmark::State& state, bool keyed, bool resorted) {
+  const Tables& t = tables(static_cast<int>(state.range(0)), resorted);
+  const matching::CompareOptions options = options_of(keyed);
   report::RunHooks hooks;
   hooks.stream_rows = true;
   for (auto _ : state) {
@@ -136,6 +145,52 @@ BENCHMARK(BM_KeyedUnsorted)
     ->Iterations(3);
 BENCHMARK(BM_Keyed)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Keyed)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Seconds of one comparison of `left` with `right`, up to the rows the save makes, as above.
+double compare_seconds(const xlsx::Worksheet& left, const xlsx::Worksheet& right, bool keyed) {
+  report::RunHooks hooks;
+  hooks.stream_rows = true;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    xlsx::Workbook report;
+    xlsx::Worksheet& tws = report.add_sheet(std::string(report::detail_sheet_title));
+    const report::PairSummary s =
+        report::cr_ws(tws, left, right, "book.xlsx", "L", "R", 0.1, {}, hooks, options_of(keyed));
+    benchmark::DoNotOptimize(s.flagged);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The growth from 100 000 rows to 1 000 000, of the keyed comparison of the re-sorted sheet and,
+// beside it, of the default comparison of the unsorted one: each iteration times all four in
+// turn, so that the sizes meet the same load. Counters: the medians of the four times and the
+// medians of the iterations' ratios, 1 000 000 over 100 000 (goal for the keyed one: at most
+// 11x), and keyed over default at 100 000 (goal: at most 1.0x).
+void BM_Growth(benchmark::State& state) {
+  const std::unique_ptr<Tables> small = make_tables(100000, false, true);
+  const std::unique_ptr<Tables> large = make_tables(1000000, false, true);
+  std::vector<double> keyed_small, keyed_large, plain_small, plain_large;
+  std::vector<double> keyed_growth, plain_growth, keyed_cost;
+  for (auto _ : state) {
+    plain_small.push_back(compare_seconds(*small->left, *small->right, false));
+    keyed_small.push_back(compare_seconds(*small->left, *small->resorted_right, true));
+    plain_large.push_back(compare_seconds(*large->left, *large->right, false));
+    keyed_large.push_back(compare_seconds(*large->left, *large->resorted_right, true));
+    keyed_growth.push_back(keyed_large.back() / keyed_small.back());
+    plain_growth.push_back(plain_large.back() / plain_small.back());
+    keyed_cost.push_back(keyed_small.back() / plain_small.back());
+    state.SetIterationTime(keyed_large.back());
+  }
+  state.counters["keyed_100k_ms"] = 1e3 * bench::median(keyed_small);
+  state.counters["keyed_1m_ms"] = 1e3 * bench::median(keyed_large);
+  state.counters["plain_100k_ms"] = 1e3 * bench::median(plain_small);
+  state.counters["plain_1m_ms"] = 1e3 * bench::median(plain_large);
+  state.counters["keyed_growth"] = bench::median(keyed_growth);
+  state.counters["plain_growth"] = bench::median(plain_growth);
+  state.counters["x_plain_100k"] = bench::median(keyed_cost);
+}
+
+BENCHMARK(BM_Growth)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 // The whole program, reading and saving included: the saved detail rows read the right sheet's
 // rows in the steps' order as well, which the in-process figures above leave out.

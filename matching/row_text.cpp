@@ -147,25 +147,46 @@ std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
   return row_texts(ws, 1, rmax, cmax, columns, options);
 }
 
-std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
-                                  const TargetColumns& columns, const CompareOptions& options) {
+namespace {
+
+// The row texts of rows first..last; `after_row(r)` is called once row r's text is made.
+template <class AfterRow>
+std::vector<xlsx::Text> row_texts_then(const xlsx::Worksheet& ws, int first, int last, int cmax,
+                                       const TargetColumns& columns, const CompareOptions& options,
+                                       AfterRow after_row) {
   std::vector<xlsx::Text> texts;
   texts.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)));
   // Ignored columns take no part; normalised texts are texts of their own.
   const int only = options.normalises_text() ? 0 : only_column(cmax, columns, options);
   std::string buffer;  // keeps its capacity from row to row
   for (int r = first; r <= last; ++r) {
-    if (only != 0) {
-      if (const auto* text = std::get_if<xlsx::Text>(&ws.value(r, only))) {
-        texts.push_back(*text);
-        continue;
-      }
+    const xlsx::Text* text = nullptr;
+    if (only != 0) text = std::get_if<xlsx::Text>(&ws.value(r, only));
+    if (text != nullptr) {
+      texts.push_back(*text);
+    } else {
+      buffer.clear();
+      append_gt(buffer, ws, r, cmax, columns, options);
+      texts.emplace_back(buffer);
     }
-    buffer.clear();
-    append_gt(buffer, ws, r, cmax, columns, options);
-    texts.emplace_back(buffer);
+    after_row(r);
   }
   return texts;
+}
+
+}  // namespace
+
+std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
+                                  const TargetColumns& columns, const CompareOptions& options) {
+  return row_texts_then(ws, first, last, cmax, columns, options, [](int) {});
+}
+
+std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
+                                  const TargetColumns& columns, const CompareOptions& options,
+                                  const std::vector<int>& key_columns, RowKeys& keys) {
+  keys.reserve(keys.size() + static_cast<std::size_t>(std::max(last - first + 1, 0)));
+  return row_texts_then(ws, first, last, cmax, columns, options,
+                        [&](int r) { keys.add_row(ws, r, key_columns); });
 }
 
 }  // namespace matching

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "matching/compare_options.h"
+#include "matching/row_keys.h"
 #include "matching/target_columns.h"
 #include "xlsx/model/text.h"
 #include "xlsx/model/worksheet.h"
@@ -40,5 +41,10 @@ std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
 // The same for rows first..last (row r at r - first).
 std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
                                   const TargetColumns& columns, const CompareOptions& options);
+// The same, adding each row's key over `key_columns` (row_key) to `keys` right after its text,
+// while the row's cells are in the cache.
+std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
+                                  const TargetColumns& columns, const CompareOptions& options,
+                                  const std::vector<int>& key_columns, RowKeys& keys);
 
 }  // namespace matching

@@ -6,6 +6,7 @@
 
 #include "matching/compare_options.h"
 #include "matching/fast_align.h"
+#include "matching/row_keys.h"
 #include "matching/step.h"
 #include "xlsx/model/worksheet.h"
 
@@ -14,11 +15,6 @@ namespace matching {
 // The key columns of a --key text, in the notation of the target columns ("A", "A,C", "B:D").
 // Throws TargetColumnsError for a text that names no column or does not parse.
 std::vector<int> parse_key_columns(std::string_view text);
-
-// The key of `row`: the text forms of the cells of `columns` taken together (the row text's forms,
-// each followed by a separator so that "1","23" and "12","3" differ). Empty when every key cell
-// is empty or white space only: such a row has no key.
-std::string row_key(const xlsx::Worksheet& ws, int row, const std::vector<int>& columns);
 
 // The alignment of two tables. The first `header_rows` rows pair row by row (a row one sheet
 // lacks is a one-sided step). Below them:
@@ -32,10 +28,9 @@ std::string row_key(const xlsx::Worksheet& ws, int row, const std::vector<int>& 
 // `l1` and `l2` are the row texts (row r at r - 1), std::vector<std::string> or
 // std::vector<xlsx::Text>.
 template <class Texts>
-std::vector<Step> align_table(const Texts& l1, const Texts& l2,
-                              const std::vector<std::string>& keys1,
-                              const std::vector<std::string>& keys2, int header_rows,
-                              double threshold, const AlignProgress& progress = {});
+std::vector<Step> align_table(const Texts& l1, const Texts& l2, const RowKeys& keys1,
+                              const RowKeys& keys2, int header_rows, double threshold,
+                              const AlignProgress& progress = {});
 
 // Marks moved every pair step whose right row is not on one longest run of pairs whose right rows
 // rise in step order (O(n log n)). Returns the number marked.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "matching/row_text.h"
 #include "matching/target_columns.h"
 #include "xlsx/model/workbook.h"
 
@@ -97,18 +98,31 @@ const Case kCases[] = {
      {{R, 0, 1}, {R, 0, 2}, {L, 1, 0}, {L, 2, 0}}},
 };
 
+// The cases with the keys' own hashes, with one hash for every key (the table must tell the keys
+// apart by their texts), and with hashes that send every key to one place of the table.
 TEST(TableAlign, KeyCases) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const auto steps =
-        align_table(c.left.texts(), c.right.texts(), c.left.keys, c.right.keys, c.header_rows, 0.1);
-    ASSERT_EQ(steps.size(), c.steps.size());
-    for (std::size_t k = 0; k < steps.size(); ++k) {
-      SCOPED_TRACE("step " + std::to_string(k + 1));
-      EXPECT_EQ(steps[k].kind, c.steps[k].kind);
-      EXPECT_EQ(steps[k].left_row, c.steps[k].left);
-      EXPECT_EQ(steps[k].right_row, c.steps[k].right);
-      EXPECT_EQ(steps[k].moved, c.steps[k].moved);
+  struct Hashing {
+    const char* name;
+    RowKeys::Hash hash;
+  };
+  const Hashing hashings[] = {
+      {"the keys' hashes", RowKeys::text_hash},
+      {"one hash", [](std::string_view) { return std::uint64_t{7}; }},
+      {"one place", [](std::string_view key) { return RowKeys::text_hash(key) << 40; }},
+  };
+  for (const auto& [hashing, hash] : hashings) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(hashing) + ": " + c.name);
+      const auto steps = align_table(c.left.texts(), c.right.texts(), RowKeys(c.left.keys, hash),
+                                     RowKeys(c.right.keys, hash), c.header_rows, 0.1);
+      ASSERT_EQ(steps.size(), c.steps.size());
+      for (std::size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE("step " + std::to_string(k + 1));
+        EXPECT_EQ(steps[k].kind, c.steps[k].kind);
+        EXPECT_EQ(steps[k].left_row, c.steps[k].left);
+        EXPECT_EQ(steps[k].right_row, c.steps[k].right);
+        EXPECT_EQ(steps[k].moved, c.steps[k].moved);
+      }
     }
   }
 }
@@ -175,6 +189,17 @@ TEST(TableAlign, RowKeys) {
   EXPECT_EQ(row_key(ws, 3, {1, 2}), "");
   EXPECT_EQ(row_key(ws, 9, {1, 2}), "");
   EXPECT_NE(row_key(ws, 3, {3}), "");
+  // Made beside the row texts, in two stretches joined, the keys are row_key's.
+  RowKeys keys;
+  row_texts(ws, 1, 2, 3, TargetColumns{}, {}, {1, 2}, keys);
+  RowKeys below;
+  row_texts(ws, 3, 9, 3, TargetColumns{}, {}, {1, 2}, below);
+  keys.append(below);
+  ASSERT_EQ(keys.size(), 9u);
+  for (int r = 1; r <= 9; ++r) {
+    EXPECT_EQ(keys.key(static_cast<std::size_t>(r - 1)), row_key(ws, r, {1, 2})) << r;
+    EXPECT_EQ(keys.blank(static_cast<std::size_t>(r - 1)), row_key(ws, r, {1, 2}).empty()) << r;
+  }
 }
 
 }  // namespace

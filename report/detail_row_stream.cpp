@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -91,9 +92,12 @@ std::vector<StepOutcome> step_outcomes(const xlsx::Worksheet& ws1, const xlsx::W
   // was kept beside it.
   auto known_side = [&](const std::vector<bool>* rows, const std::vector<xlsx::Text>* shown,
                         int row) { return as_is(rows, row) || shown != nullptr; };
+  // The texts are read where they lie, not copied: a copy counts a reference in the text's block,
+  // a write to a line that the right rows read out of order would not otherwise dirty.
+  static const xlsx::Text no_text;
   auto text_of = [&](const std::vector<xlsx::Text>* texts, const std::vector<bool>* rows,
-                     const std::vector<xlsx::Text>* shown, int row) -> xlsx::Text {
-    if (row <= 0) return xlsx::Text();
+                     const std::vector<xlsx::Text>* shown, int row) -> const xlsx::Text& {
+    if (row <= 0) return no_text;
     const std::vector<xlsx::Text>& from = as_is(rows, row) ? *texts : *shown;
     return from[static_cast<std::size_t>(row - 1)];
   };
@@ -133,9 +137,9 @@ std::vector<StepOutcome> step_outcomes(const xlsx::Worksheet& ws1, const xlsx::W
         outcomes[k] = step_outcome(ws1, ws2, step, g, columns, options, keep_texts);
         continue;
       }
-      const xlsx::Text left =
+      const xlsx::Text& left =
           text_of(known.left, known.left_as_is, known.left_shown, step.left_row);
-      const xlsx::Text right =
+      const xlsx::Text& right =
           text_of(known.right, known.right_as_is, known.right_shown, step.right_row);
       // Rows repeating the texts of the pair before (one long text shown by many rows) have its
       // outcome: the ratio is worked out once.
@@ -164,12 +168,19 @@ DetailRows::DetailRows(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
       ws2_(ws2),
       steps_(std::move(steps)),
       g_(g),
-      outcomes_(step_outcomes(ws1, ws2, steps_, g, columns, outcome_threads(threads, options),
-                              known, options)),
       memo_(std::make_unique<StyleMemo>(tws)),
       options_(std::move(options)),
       scattered_(any_moved(steps_)) {
-  remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_, options_);
+  // The outcomes and the styles read the same rows and nothing of each other: where there are
+  // cores to spare, the styles are met on a thread of their own meanwhile, in the same order.
+  // Both are bound by reading rows, the right ones out of order when pairs moved.
+  const bool beside = threads > 1 && std::thread::hardware_concurrency() > 2;
+  auto styles = std::async(beside ? std::launch::async : std::launch::deferred, [&] {
+    remember_detail_styles(ws1_, ws2_, steps_, g_.cmax, *memo_, options_);
+  });
+  outcomes_ = step_outcomes(ws1_, ws2_, steps_, g_, columns, outcome_threads(threads, options_),
+                            known, options_);
+  styles.get();
   // A moved row's right gutter: met here, after every other style, so that the style ids of a
   // report without moved rows stay as they were.
   if (scattered_) {

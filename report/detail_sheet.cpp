@@ -37,6 +37,7 @@ struct RowTexts {
   std::vector<xlsx::Text> texts;
   std::vector<bool> as_is;
   std::vector<xlsx::Text> shown;
+  matching::RowKeys keys;  // with a key only
 
   // Appends the rows of `more`, which follow these.
   void append(RowTexts&& more) {
@@ -45,6 +46,7 @@ struct RowTexts {
     as_is.insert(as_is.end(), more.as_is.begin(), more.as_is.end());
     shown.insert(shown.end(), std::make_move_iterator(more.shown.begin()),
                  std::make_move_iterator(more.shown.end()));
+    keys.append(std::move(more.keys));
   }
 };
 
@@ -52,8 +54,11 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
                          const matching::TargetColumns& columns,
                          const matching::CompareOptions& options) {
   RowTexts out;
+  // The keys are made beside the texts, from the same rows just read.
   if (!options.normalises_text()) {
-    out.texts = matching::row_texts(ws, first, last, cmax, columns, options);
+    out.texts = options.keyed() ? matching::row_texts(ws, first, last, cmax, columns, options,
+                                                      options.key_columns, out.keys)
+                                : matching::row_texts(ws, first, last, cmax, columns, options);
     return out;
   }
   const std::size_t n = static_cast<std::size_t>(std::max(0, last - first + 1));
@@ -66,6 +71,7 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
     text.clear();
     const bool same = matching::append_gt(text, shown, ws, r, cmax, columns, options);
     out.texts.emplace_back(text);
+    if (options.keyed()) out.keys.add_row(ws, r, options.key_columns);
     if (!same) {
       out.as_is[static_cast<std::size_t>(r - first)] = false;
       out.shown[static_cast<std::size_t>(r - first)] = xlsx::Text(shown);
@@ -195,7 +201,7 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   };
   std::vector<matching::Step> steps =
       options.shapes_alignment()
-          ? align_tables(ws1, ws2, l1, l2, threshold, options, align_progress)
+          ? align_tables(l1, l2, texts1.keys, texts2.keys, threshold, options, align_progress)
           : matching::align(l1, l2, threshold, align_progress);
   progress(alignment_share);
   check_detail_sheet_fits(static_cast<long>(steps.size()), g.cmax, fname, sname1, sname2);

@@ -7,16 +7,6 @@
 namespace report {
 namespace {
 
-std::vector<std::string> keys_of(const xlsx::Worksheet& ws, std::size_t rows,
-                                 const std::vector<int>& columns) {
-  std::vector<std::string> keys;
-  keys.reserve(rows);
-  for (std::size_t r = 1; r <= rows; ++r) {
-    keys.push_back(matching::row_key(ws, static_cast<int>(r), columns));
-  }
-  return keys;
-}
-
 std::string name_of(const xlsx::Worksheet& ws, int row, int col) {
   const xlsx::CellValue& v = ws.value(row, col);
   if (!xlsx::has_value(v)) return {};
@@ -39,16 +29,12 @@ void check_key_columns(const matching::CompareOptions& options, std::string_view
                        width(sname1, cmax1) + "、" + width(sname2, cmax2));
 }
 
-std::vector<matching::Step> align_tables(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                                         const std::vector<xlsx::Text>& l1,
-                                         const std::vector<xlsx::Text>& l2, double threshold,
+std::vector<matching::Step> align_tables(const std::vector<xlsx::Text>& l1,
+                                         const std::vector<xlsx::Text>& l2,
+                                         const matching::RowKeys& keys1,
+                                         const matching::RowKeys& keys2, double threshold,
                                          const matching::CompareOptions& options,
                                          const matching::AlignProgress& progress) {
-  std::vector<std::string> keys1, keys2;
-  if (options.keyed()) {
-    keys1 = keys_of(ws1, l1.size(), options.key_columns);
-    keys2 = keys_of(ws2, l2.size(), options.key_columns);
-  }
   return matching::align_table(l1, l2, keys1, keys2, options.header_rows, threshold, progress);
 }
 

@@ -8,6 +8,7 @@
 
 #include "matching/compare_options.h"
 #include "matching/fast_align.h"
+#include "matching/row_keys.h"
 #include "matching/step.h"
 #include "report/report_error.h"
 #include "xlsx/model/worksheet.h"
@@ -27,10 +28,12 @@ void check_key_columns(const matching::CompareOptions& options, std::string_view
                        std::string_view sname2, int cmax2);
 
 // The steps of two sheets as `options` shape them (header rows, keys), from their row texts `l1`
-// and `l2`. REQUIRES: options.shapes_alignment(), check_key_columns passed.
-std::vector<matching::Step> align_tables(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
-                                         const std::vector<xlsx::Text>& l1,
-                                         const std::vector<xlsx::Text>& l2, double threshold,
+// and `l2` and, with a key, their rows' keys `keys1` and `keys2` (row r at r - 1, empty without
+// a key). REQUIRES: options.shapes_alignment(), check_key_columns passed.
+std::vector<matching::Step> align_tables(const std::vector<xlsx::Text>& l1,
+                                         const std::vector<xlsx::Text>& l2,
+                                         const matching::RowKeys& keys1,
+                                         const matching::RowKeys& keys2, double threshold,
                                          const matching::CompareOptions& options,
                                          const matching::AlignProgress& progress);
 
