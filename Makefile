@@ -18,7 +18,7 @@ CMAKE_FLAGS := -DVELMORA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # task pool, the detail rows made on two threads and the flagged steps listed on several, the
 # run (two books at once, the failure table), the command line's run thread, the run log and
 # progress line, and the window's run on its worker with its calls to the event thread.
-THREAD_TESTS := ^(Worksheet|ReaderTextBudget|ReaderStretches|RowIndex|WriterRowStream|Save|OrderedBlocks|DetailSheetTest|PairSummaryTest|RunTest|RunOnPreparedHeap|RunLogTest|ProgressLineTest|TwoBooks|CommandLine|WindowRun|WindowSession|EventThreadCalls)\.
+THREAD_TESTS := ^(Worksheet|ParallelParts|ReaderTextBudget|ReaderStretches|RowIndex|WriterRowStream|Save|OrderedBlocks|DetailSheetTest|PairSummaryTest|RunTest|RunOnPreparedHeap|RunLogTest|ProgressLineTest|TwoBooks|CommandLine|WindowRun|WindowSession|EventThreadCalls)\.
 CTEST_FLAGS := -R '$(THREAD_TESTS)'
 # The runtime looks for llvm-symbolizer-16, which only the large llvm-16 package brings; any
 # llvm-symbolizer names the frames, and the suppressions match function names. Expanded when the

@@ -6,6 +6,7 @@
 
 #include "matching/ratio_engine.h"
 #include "matching/text_form.h"
+#include "xlsx/model/parallel_parts.h"
 #include "xlsx/model/utf8.h"
 
 namespace matching {
@@ -76,12 +77,7 @@ RowIndex::RowIndex(std::vector<std::string_view> l1, std::vector<std::string_vie
   const unsigned cores = std::thread::hardware_concurrency();
   const std::size_t threads =
       rows >= kRowsPerThread * 2 ? std::clamp<std::size_t>(cores, 1, kThreadsMost) : 1;
-  auto in_parallel = [threads](const std::function<void(std::size_t)>& work) {
-    std::vector<std::jthread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
-    work(0);
-  };
-  in_parallel([&](std::size_t t) {
+  xlsx::for_each_part(threads, [&](std::size_t t) {
     const std::hash<std::string_view> hasher;
     for (std::size_t r = rows * t / threads; r < rows * (t + 1) / threads; ++r) {
       std::string_view& text = text_of(r);
@@ -89,7 +85,7 @@ RowIndex::RowIndex(std::vector<std::string_view> l1, std::vector<std::string_vie
       hashes[r] = hasher(text);
     }
   });
-  in_parallel([&](std::size_t t) {
+  xlsx::for_each_part(threads, [&](std::size_t t) {
     // The texts this thread looks up are those whose hash's upper 32 bits pick it (scaled to
     // the threads); its table has room for twice as many.
     auto mine = [&](std::size_t h) {

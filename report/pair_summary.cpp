@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "matching/text_form.h"
 #include "matching/value_compare.h"
 #include "xlsx/model/cell_ref.h"
+#include "xlsx/model/parallel_parts.h"
 
 namespace report {
 namespace {
@@ -96,12 +96,7 @@ PairSummary summarize_pair(const std::vector<StepOutcome>& outcomes, const xlsx:
             differing_cells(ws1, ws2, steps[static_cast<std::size_t>(d.step - 1)], g.cmax, options);
       }
     };
-    std::vector<std::future<void>> helpers;
-    for (std::size_t part = 1; part < threads; ++part) {
-      helpers.push_back(std::async(std::launch::async, list, part));
-    }
-    list(0);
-    for (std::future<void>& helper : helpers) helper.get();
+    xlsx::for_each_part(threads, list);
   }
   return s;
 }

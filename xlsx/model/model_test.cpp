@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <string>
 
 #include "xlsx/model/cell_ref.h"
 #include "xlsx/model/error.h"
+#include "xlsx/model/parallel_parts.h"
 #include "xlsx/model/workbook.h"
 
 namespace xlsx {
@@ -152,4 +155,23 @@ TEST(Worksheet, WithColumnsLaysOutEveryRowOfALongSheet) {
     ASSERT_FALSE(xlsx::has_value(out.value(r, 2))) << r;
   }
   EXPECT_EQ(std::get<xlsx::Text>(out.value(rows, 4)).storage(), shared.storage());
+}
+
+// Every part runs once, also when another fails, and the failure of the first failing part comes
+// back to the caller.
+TEST(ParallelParts, EveryPartRunsAndTheFirstFailureComesBack) {
+  std::atomic<int> ran[6] = {};
+  auto work = [&](std::size_t part) {
+    ++ran[part];
+    if (part == 2 || part == 4) throw std::runtime_error("part " + std::to_string(part));
+  };
+  try {
+    xlsx::for_each_part(6, work);
+    FAIL() << "no failure came back";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "part 2");
+  }
+  for (const std::atomic<int>& count : ran) EXPECT_EQ(count, 1);
+  xlsx::for_each_part(0, work);  // no part: nothing runs
+  EXPECT_EQ(ran[0], 1);
 }

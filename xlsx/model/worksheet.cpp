@@ -1,12 +1,11 @@
 #include "xlsx/model/worksheet.h"
 
 #include <algorithm>
-#include <exception>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "xlsx/model/error.h"
+#include "xlsx/model/parallel_parts.h"
 
 namespace xlsx {
 namespace {
@@ -229,32 +228,8 @@ Worksheet Worksheet::with_columns(const std::vector<int>& source) const {
   const std::size_t parts =
       std::min<std::size_t>({4, cores, std::max<std::size_t>(1, n / rows_per_thread)});
   const std::size_t step = (n + parts - 1) / std::max<std::size_t>(parts, 1);
-  std::vector<std::pair<std::size_t, std::size_t>> here = {{0, std::min(step, n)}};
-  std::vector<std::thread> helpers;
-  std::vector<std::exception_ptr> failures(parts);
-  for (std::size_t p = 1; p < parts && p * step < n; ++p) {
-    const std::size_t first = p * step, last = std::min(n, first + step);
-    try {
-      helpers.emplace_back([&, first, last, p] {
-        try {
-          copy_rows(first, last);
-        } catch (...) {
-          failures[p] = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      here.emplace_back(first, last);
-    }
-  }
-  try {
-    for (const auto& [first, last] : here) copy_rows(first, last);
-  } catch (...) {
-    failures[0] = std::current_exception();
-  }
-  for (std::thread& t : helpers) t.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
+  for_each_part(
+      parts, [&](std::size_t p) { copy_rows(std::min(n, p * step), std::min(n, (p + 1) * step)); });
   return out;
 }
 
