@@ -164,6 +164,15 @@ NaiveRun naive_align(const Rows& l1, const Rows& l2, double threshold) {
   return run;
 }
 
+// The fast alignment's steps and search flags on round `round` of a test, against the plain loop's.
+void expect_as_plain_loop(const Rows& l1, const Rows& l2, double threshold, int round) {
+  const NaiveRun naive = naive_align(l1, l2, threshold);
+  std::vector<int> flags;
+  ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
+      << "round " << round << " threshold " << threshold;
+  ASSERT_EQ(flags, naive.flags) << "round " << round;
+}
+
 // Random sheets whose rows repeat, nearly repeat, are blank or differ only in trailing white
 // space, with either side sometimes empty.
 class SheetMaker {
@@ -270,11 +279,7 @@ TEST(Alignment, FastMatchesPlainLoopOnLongRowsAndLongerSheets) {
       l2.push_back(pool[static_cast<std::size_t>(pick(0, static_cast<int>(pool.size()) - 1))] +
                    (pick(0, 3) == 0 ? "z" : ""));
     const double threshold = thresholds[round % std::size(thresholds)];
-    const NaiveRun naive = naive_align(l1, l2, threshold);
-    std::vector<int> flags;
-    ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
-        << "round " << round;
-    ASSERT_EQ(flags, naive.flags) << "round " << round;
+    ASSERT_NO_FATAL_FAILURE(expect_as_plain_loop(l1, l2, threshold, round));
   }
 }
 
@@ -322,11 +327,7 @@ TEST(Alignment, FastMatchesPlainLoopOnRowsOfPopularCharacters) {
                                                : variant(figures(), l1));
     }
     const double threshold = thresholds[round % std::size(thresholds)];
-    const NaiveRun naive = naive_align(l1, l2, threshold);
-    std::vector<int> flags;
-    ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
-        << "round " << round << " threshold " << threshold;
-    ASSERT_EQ(flags, naive.flags) << "round " << round;
+    ASSERT_NO_FATAL_FAILURE(expect_as_plain_loop(l1, l2, threshold, round));
   }
 }
 
@@ -364,11 +365,7 @@ TEST(Alignment, FastMatchesPlainLoopOnLongSimilarLookingRows) {
       }
     }
     const double threshold = thresholds[round % std::size(thresholds)];
-    const NaiveRun naive = naive_align(l1, l2, threshold);
-    std::vector<int> flags;
-    ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
-        << "round " << round << " threshold " << threshold;
-    ASSERT_EQ(flags, naive.flags) << "round " << round;
+    ASSERT_NO_FATAL_FAILURE(expect_as_plain_loop(l1, l2, threshold, round));
   }
 }
 
@@ -439,11 +436,7 @@ TEST(Alignment, FastMatchesPlainLoopOnRowsWithFewRareLetters) {
       }
     }
     const double threshold = thresholds[round % std::size(thresholds)];
-    const NaiveRun naive = naive_align(l1, l2, threshold);
-    std::vector<int> flags;
-    ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
-        << "round " << round << " threshold " << threshold;
-    ASSERT_EQ(flags, naive.flags) << "round " << round;
+    ASSERT_NO_FATAL_FAILURE(expect_as_plain_loop(l1, l2, threshold, round));
   }
 }
 
@@ -488,11 +481,7 @@ TEST(Alignment, FastMatchesPlainLoopOnRunsOfRepeatedRows) {
       }
     }
     const double threshold = thresholds[round % std::size(thresholds)];
-    const NaiveRun naive = naive_align(l1, l2, threshold);
-    std::vector<int> flags;
-    ASSERT_EQ(show(align_with_flags(l1, l2, threshold, {}, &flags)), show(naive.steps))
-        << "round " << round;
-    ASSERT_EQ(flags, naive.flags) << "round " << round;
+    ASSERT_NO_FATAL_FAILURE(expect_as_plain_loop(l1, l2, threshold, round));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "matching/fast_align.h"
 #include "matching/row_text.h"
 #include "matching/step.h"
+#include "matching/table_align.h"
 #include "report/column_widths.h"
 #include "report/detail_frame.h"
 #include "report/detail_layout.h"
@@ -201,7 +202,8 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   };
   std::vector<matching::Step> steps =
       options.shapes_alignment()
-          ? align_tables(l1, l2, texts1.keys, texts2.keys, threshold, options, align_progress)
+          ? matching::align_table(l1, l2, texts1.keys, texts2.keys, options.header_rows, threshold,
+                                  align_progress)
           : matching::align(l1, l2, threshold, align_progress);
   progress(alignment_share);
   check_detail_sheet_fits(static_cast<long>(steps.size()), g.cmax, fname, sname1, sname2);

@@ -1,6 +1,5 @@
 #include "report/table_rows.h"
 
-#include "matching/table_align.h"
 #include "matching/text_form.h"
 #include "xlsx/model/cell_ref.h"
 
@@ -27,15 +26,6 @@ void check_key_columns(const matching::CompareOptions& options, std::string_view
   };
   throw KeyColumnError("キー列 " + xlsx::column_letters(last_key) + " がシートの範囲外です: " +
                        width(sname1, cmax1) + "、" + width(sname2, cmax2));
-}
-
-std::vector<matching::Step> align_tables(const std::vector<xlsx::Text>& l1,
-                                         const std::vector<xlsx::Text>& l2,
-                                         const matching::RowKeys& keys1,
-                                         const matching::RowKeys& keys2, double threshold,
-                                         const matching::CompareOptions& options,
-                                         const matching::AlignProgress& progress) {
-  return matching::align_table(l1, l2, keys1, keys2, options.header_rows, threshold, progress);
 }
 
 std::vector<std::pair<std::string, std::string>> column_names(const xlsx::Worksheet& ws1,

@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "matching/compare_options.h"
-#include "matching/fast_align.h"
-#include "matching/row_keys.h"
-#include "matching/step.h"
 #include "report/report_error.h"
 #include "xlsx/model/worksheet.h"
 
@@ -26,16 +23,6 @@ class KeyColumnError : public Error {
 // `sname1` (`cmax1` columns wide) or `sname2` (`cmax2`).
 void check_key_columns(const matching::CompareOptions& options, std::string_view sname1, int cmax1,
                        std::string_view sname2, int cmax2);
-
-// The steps of two sheets as `options` shape them (header rows, keys), from their row texts `l1`
-// and `l2` and, with a key, their rows' keys `keys1` and `keys2` (row r at r - 1, empty without
-// a key). REQUIRES: options.shapes_alignment(), check_key_columns passed.
-std::vector<matching::Step> align_tables(const std::vector<xlsx::Text>& l1,
-                                         const std::vector<xlsx::Text>& l2,
-                                         const matching::RowKeys& keys1,
-                                         const matching::RowKeys& keys2, double threshold,
-                                         const matching::CompareOptions& options,
-                                         const matching::AlignProgress& progress);
 
 // The column names of two tables with `header_rows` header rows: per column (letters, in column
 // order), the text of the last header row, the left sheet's, else the right sheet's where the

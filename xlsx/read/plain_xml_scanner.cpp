@@ -243,17 +243,7 @@ void PlainXmlScanner::feed(const char* data, std::size_t size, bool last) {
         if (next == nullptr) stage_ = Stage::prolog;
         break;
       case Stage::content:
-        if (*p != '<') {
-          next = text(p, end, last);
-        } else if (end - p < 2) {
-          next = nullptr;
-        } else if (p[1] == '/') {
-          next = end_tag(p, end);
-        } else if (p[1] == '?' || p[1] == '!') {
-          not_plain();
-        } else {
-          next = start_tag(p, end);
-        }
+        next = content(p, end, last);
         break;
     }
     if (next == nullptr || next == p) break;
@@ -275,22 +265,19 @@ PlainXmlScanner PlainXmlScanner::continuing(const PlainXmlScanner& at, XmlHandle
   return s;
 }
 
+char* PlainXmlScanner::content(char* p, char* end, bool last) {
+  if (*p != '<') return text(p, end, last);
+  if (end - p < 2) return nullptr;
+  if (p[1] == '/') return end_tag(p, end);
+  if (p[1] == '?' || p[1] == '!') not_plain();
+  return start_tag(p, end);
+}
+
 void PlainXmlScanner::scan_stretch(char* data, std::size_t size) {
   char* p = data;
   char* const end = data + size;
   while (p < end) {
-    char* next = nullptr;
-    if (*p != '<') {
-      next = text(p, end, false);
-    } else if (end - p < 2) {
-      not_plain();
-    } else if (p[1] == '/') {
-      next = end_tag(p, end);
-    } else if (p[1] == '?' || p[1] == '!') {
-      not_plain();
-    } else {
-      next = start_tag(p, end);
-    }
+    char* const next = content(p, end, false);
     if (next == nullptr || next == p) not_plain();
     p = next;
   }

@@ -67,6 +67,9 @@ class PlainXmlScanner {
 
   // Each returns the position after what it consumed, or nullptr when the piece ends first.
   char* declaration(char* p, char* end, bool last);
+  // The text, start tag or end tag at p inside the root element; null where its bytes go past
+  // `end`.
+  char* content(char* p, char* end, bool last);
   char* start_tag(char* p, char* end);
   char* end_tag(char* p, char* end);
   char* text(char* p, char* end, bool last);
