@@ -28,9 +28,14 @@ using ::testing::HasSubstr;
 class SaveDestination : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("velmora-save-destination-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A death test's child runs the test again from the top and is killed before its TearDown:
+    // it works in its parent's folder, so that no folder of its own is left behind.
+    const char* parents = std::getenv("VELMORA_INTERRUPTED_SAVE_DIR");
+    dir_ = parents != nullptr
+               ? fs::path(parents)
+               : fs::temp_directory_path() /
+                     ("velmora-save-destination-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
