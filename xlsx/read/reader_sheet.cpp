@@ -481,21 +481,33 @@ class SheetHandler : public XmlHandler {
 
 // Stretches of rows read on threads of their own, each by a scanner that goes on from where the
 // part's own scanner stood when the stretches began, into a sheet of its own; merged into the
-// sheet in the part's order. Any failure is kept for finish(), which rethrows the first.
+// part's sheet in the part's order as they are read, so that few stretches' rows wait at once.
+// Any failure is kept for finish(), which rethrows the first.
 class StretchReaders {
  public:
+  // `sheet` and `head` are the part's sheet and handler, which the stretches' rows join;
+  // `stated_bytes` is the part's size as its package states it, for the room the sheet takes.
   StretchReaders(const SheetContext& context, const std::string& part, const Worksheet& blank,
-                 const PlainXmlScanner& at, int depth, int threads)
-      : ctx_(context), part_(part), blank_(blank), at_(at), depth_(depth) {
+                 const PlainXmlScanner& at, int depth, int threads, Worksheet& sheet,
+                 SheetHandler& head, std::uint64_t stated_bytes)
+      : ctx_(context),
+        part_(part),
+        blank_(blank),
+        at_(at),
+        depth_(depth),
+        sheet_(sheet),
+        head_(head),
+        stated_bytes_(stated_bytes) {
     for (int t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
   }
   ~StretchReaders() { stop(); }
   StretchReaders(const StretchReaders&) = delete;
   StretchReaders& operator=(const StretchReaders&) = delete;
 
-  // Queues one stretch; waits while one waits for each thread already, which keeps every thread
-  // busy and bounds the stretches held.
+  // Queues one stretch, after merging those read so far; waits while one waits for each thread
+  // already, which keeps every thread busy and bounds the stretches held.
   void add(std::string text) {
+    merge_read();
     MutexLock lock(mutex_);
     lock.wait(space_,
               [this]() REQUIRES(mutex_) { return queue_.size() < threads_.size() || failed_; });
@@ -517,37 +529,13 @@ class StretchReaders {
     return text;
   }
 
-  // Waits for every stretch; rethrows the first failure.
+  // Waits for every stretch and merges those not merged yet; rethrows the first failure.
   void finish() {
     stop();
     for (const Stretch& s : stretches_) {
       if (s.error) std::rethrow_exception(s.error);
     }
-  }
-
-  // Moves the rows and formula texts of every stretch into `sheet`, in the part's order, as the
-  // part's own handler `head` would have added them. REQUIRES: finish() returned.
-  void merge_into(Worksheet& sheet, SheetHandler& head) {
-    std::size_t rows = sheet.rows().size();
-    for (const Stretch& s : stretches_) rows += s.sheet->rows().size();
-    sheet.reserve_rows(rows);
-    for (Stretch& s : stretches_) {
-      head.take_formulas(*s.handler, *s.sheet);
-      const UncalculatedFormulas& u = s.sheet->uncalculated_formulas();
-      if (u.count > 0) {
-        UncalculatedFormulas& into = sheet.uncalculated_formulas();
-        if (into.count == 0) into.first = u.first;
-        into.count += u.count;
-      }
-      for (Row& row : s.sheet->take_rows()) {
-        if (sheet.find_row(row.index) != nullptr) {
-          sheet.merge_row(std::move(row));
-        } else {
-          sheet.add_row(std::move(row));
-        }
-      }
-      s.sheet.reset();
-    }
+    while (merged_ < stretches_.size()) merge(stretches_[merged_++]);
   }
 
   // Lets the threads go, reading no further stretch once one failed.
@@ -573,12 +561,58 @@ class StretchReaders {
     std::unique_ptr<Worksheet> sheet;
     std::unique_ptr<SheetHandler> handler;
     std::exception_ptr error;
+    std::size_t bytes = 0;  // the length of its text
+    bool read = false;      // set under the mutex once its rows are in its sheet
   };
+
+  // Merges the stretches read so far in the part's order, up to the first still being read.
+  void merge_read() {
+    for (;;) {
+      {
+        MutexLock lock(mutex_);
+        if (failed_ || merged_ == stretches_.size() || !stretches_[merged_].read) return;
+      }
+      merge(stretches_[merged_++]);
+    }
+  }
+
+  // Moves the rows and formula texts of `s` into the part's sheet, as the part's own handler
+  // would have added them. REQUIRES: the stretches before it are merged.
+  void merge(Stretch& s) {
+    if (&s == &stretches_.front()) reserve_for_part(s);
+    head_.take_formulas(*s.handler, *s.sheet);
+    const UncalculatedFormulas& u = s.sheet->uncalculated_formulas();
+    if (u.count > 0) {
+      UncalculatedFormulas& into = sheet_.uncalculated_formulas();
+      if (into.count == 0) into.first = u.first;
+      into.count += u.count;
+    }
+    for (Row& row : s.sheet->take_rows()) {
+      if (sheet_.find_row(row.index) != nullptr) {
+        sheet_.merge_row(std::move(row));
+      } else {
+        sheet_.add_row(std::move(row));
+      }
+    }
+    s.sheet.reset();
+  }
+
+  // Room in the part's sheet for as many rows as the stated size holds at the first stretch's
+  // rows a byte, a little over, within the most a sheet has: a sheet of like rows grows once
+  // at most.
+  void reserve_for_part(const Stretch& first) {
+    const std::uint64_t rows = first.sheet->rows().size();
+    const std::uint64_t bytes = std::max<std::size_t>(first.bytes, 1);
+    const std::uint64_t expected = stated_bytes_ / bytes * rows * 51 / 50 + rows;
+    sheet_.reserve_rows(static_cast<std::size_t>(
+        std::min<std::uint64_t>(expected, static_cast<std::uint64_t>(kMaxRows))));
+  }
 
   void work() {
     for (;;) {
       Stretch* s = nullptr;
       bool failed = false;
+      std::size_t rows_per_stretch = 0;
       {
         MutexLock lock(mutex_);
         lock.wait(ready_, [this]() REQUIRES(mutex_) { return !queue_.empty() || closing_; });
@@ -586,6 +620,7 @@ class StretchReaders {
         s = queue_.front();
         queue_.pop_front();
         failed = failed_;
+        rows_per_stretch = rows_per_stretch_;
       }
       space_.notify_one();
       if (failed) {
@@ -593,6 +628,10 @@ class StretchReaders {
         continue;
       }
       try {
+        // Room for as many rows as the last stretch held, a little over: the stretches are
+        // cut at one length.
+        s->sheet->reserve_rows(rows_per_stretch + rows_per_stretch / 16);
+        s->bytes = s->text.size();
         PlainXmlScanner scanner = PlainXmlScanner::continuing(at_, *s->handler);
         scanner.scan_stretch(s->text.data(), s->text.size());
         s->handler->charge_text();
@@ -607,6 +646,8 @@ class StretchReaders {
         MutexLock lock(mutex_);
         s->text.clear();
         spare_.push_back(std::move(s->text));
+        s->read = true;
+        if (s->error == nullptr) rows_per_stretch_ = s->sheet->rows().size();
       }
       space_.notify_one();
     }
@@ -617,12 +658,17 @@ class StretchReaders {
   const Worksheet& blank_;
   const PlainXmlScanner& at_;
   const int depth_;
+  Worksheet& sheet_;
+  SheetHandler& head_;
+  const std::uint64_t stated_bytes_;
   Mutex mutex_;
   std::condition_variable ready_, space_;
   std::deque<Stretch> stretches_;  // only the adding thread changes it
+  std::size_t merged_ = 0;         // how many stretches the adding thread merged
   std::deque<Stretch*> queue_ GUARDED_BY(mutex_);
   bool closing_ GUARDED_BY(mutex_) = false;
   bool failed_ GUARDED_BY(mutex_) = false;
+  std::size_t rows_per_stretch_ GUARDED_BY(mutex_) = 0;
   std::vector<std::string> spare_ GUARDED_BY(mutex_);
   std::vector<std::jthread> threads_;
 };
@@ -672,7 +718,8 @@ void read_sheet_in_stretches(const SheetContext& context, const std::string& par
         if (scanner.between_tags() && handler.between_rows() &&
             scanner.depth() == handler.depth()) {
           handler.require_row_numbers();
-          stretches.emplace(context, part, blank, scanner, handler.depth(), context.row_threads);
+          stretches.emplace(context, part, blank, scanner, handler.depth(), context.row_threads,
+                            sheet, handler, context.package.stated_size(part));
         }
       }
     });
@@ -687,7 +734,6 @@ void read_sheet_in_stretches(const SheetContext& context, const std::string& par
         stretches->add(std::move(stretch));
       }
       stretches->finish();
-      stretches->merge_into(sheet, handler);
       if (context.stretches_read != nullptr) *context.stretches_read += stretches->size();
     }
     scanner.feed(pending.data(), pending.size(), false);
