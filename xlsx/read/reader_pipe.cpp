@@ -11,7 +11,7 @@
 namespace xlsx {
 namespace {
 
-constexpr std::size_t kPiece = 256 * 1024;
+constexpr std::size_t kPiece = stream_piece_bytes;
 constexpr std::size_t kQueued = 6;
 constexpr std::uint64_t kInflateHere = 1 << 20;
 

@@ -8,6 +8,9 @@
 
 namespace xlsx {
 
+// The most bytes stream_in_background hands its sink at once.
+inline constexpr std::size_t stream_piece_bytes = 256 * 1024;
+
 // Like ZipPackage::stream, but inflates on a second thread while `sink` consumes on the calling
 // thread, so inflating and parsing overlap. At most a few pieces wait between the two. An error on
 // either side stops both and surfaces here. A part the directory gives as 1 MiB or less inflates

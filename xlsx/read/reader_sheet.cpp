@@ -708,6 +708,9 @@ void read_sheet_in_stretches(const SheetContext& context, const std::string& par
         const std::size_t cut = found + row_end.size();
         std::string stretch = std::move(pending);
         pending = stretches ? stretches->spare() : std::string();
+        // Room for a stretch and the piece that ends it, taken at once: a text grown by
+        // doubling would hold twice that, in every stretch that waits.
+        pending.reserve(context.stretch_bytes + stream_piece_bytes);
         pending.assign(stretch, cut);
         stretch.resize(cut);
         if (stretches) {
