@@ -12,39 +12,8 @@
 #include <vector>
 
 #include "bench/foreign_workbook.h"
+#include "bench/table_book.h"
 #include "bench/xml_floor.h"
-#include "xlsx/model/workbook.h"
-#include "xlsx/write/writer.h"
-
-namespace {
-
-void fill_row(xlsx::Worksheet& ws, int row, int key, bool changed) {
-  std::string text = "K-" + std::to_string(100000 + key);
-  ws.set_value(row, 1, text);
-  text = "品目 " + std::to_string(key % 1013);
-  ws.set_value(row, 2, text);
-  ws.set_value(row, 3, static_cast<std::int64_t>(changed ? -1 : key * 13 % 100000));
-  ws.set_value(row, 4, key * 0.125);
-  for (int c = 5; c <= 10; ++c) {
-    text = "v" + std::to_string((key * 31 + c) % 997);
-    ws.set_value(row, c, text);
-  }
-}
-
-// Keys 1..rows on the left; on the right every 50th is changed and every 97th is missing.
-void write_table(const char* path, int rows) {
-  xlsx::Workbook wb;
-  auto& left = wb.add_sheet("L");
-  auto& right = wb.add_sheet("R");
-  int r = 0;
-  for (int key = 1; key <= rows; ++key) {
-    fill_row(left, key, key, false);
-    if (key % 97 != 0) fill_row(right, ++r, key, key % 50 == 0);
-  }
-  xlsx::write_workbook(wb, path);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   try {
@@ -56,7 +25,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == "table" && argc > 3) {
-      write_table(argv[2], std::atoi(argv[3]));
+      bench::write_table_book(argv[2], std::atoi(argv[3]));
       return 0;
     }
     if (command == "floor" && argc > 3) {

@@ -3,9 +3,10 @@
 # floor of a whole comparison (inflating its sheets, deflating its report as the writer does).
 add_library(bench_support STATIC ${CMAKE_CURRENT_SOURCE_DIR}/foreign_workbook.cpp
                                  ${CMAKE_CURRENT_SOURCE_DIR}/xml_floor.cpp
-                                 ${CMAKE_CURRENT_SOURCE_DIR}/process_run.cpp)
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/process_run.cpp
+                                 ${CMAKE_CURRENT_SOURCE_DIR}/table_book.cpp)
 target_include_directories(bench_support PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(bench_support PUBLIC PkgConfig::LIBZIP EXPAT::EXPAT)
+target_link_libraries(bench_support PUBLIC PkgConfig::LIBZIP EXPAT::EXPAT xlsx)
 pkg_check_modules(BENCH_ISAL IMPORTED_TARGET libisal)
 if(BENCH_ISAL_FOUND)
   target_sources(bench_support PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/codec_floor.cpp)

@@ -9,6 +9,14 @@ namespace bench {
 // -1 when it did not exit with status 0.
 double run_seconds(const std::string& program, const std::vector<std::string>& args);
 
+// One whole run of `program` with `args` (standard output to /dev/null): its seconds and its
+// peak resident memory in bytes, both -1 when it did not exit with status 0.
+struct ProcessFigures {
+  double seconds = -1;
+  double peak_bytes = -1;
+};
+ProcessFigures run_process(const std::string& program, const std::vector<std::string>& args);
+
 // The median of `values`. REQUIRES: not empty.
 double median(std::vector<double> values);
 
