@@ -45,8 +45,8 @@ TEST(Worksheet, SparseCellsInAnyOrderAndExtent) {
   ws.set_value(5, 1, 1.5);
   EXPECT_EQ(ws.max_row(), 5);
   EXPECT_EQ(ws.max_col(), 7);
-  EXPECT_EQ(std::get<Text>(ws.value(5, 3)), "x");
-  EXPECT_EQ(std::get<double>(ws.value(5, 1)), 1.5);
+  EXPECT_EQ(xlsx::get<Text>(ws.value(5, 3)), "x");
+  EXPECT_EQ(xlsx::get<double>(ws.value(5, 1)), 1.5);
   EXPECT_FALSE(has_value(ws.value(4, 4)));
   EXPECT_EQ(ws.find(4, 4), nullptr);  // reading creates nothing
   EXPECT_EQ(ws.rows().size(), 2u);
@@ -154,7 +154,7 @@ TEST(Worksheet, WithColumnsLaysOutEveryRowOfALongSheet) {
     ASSERT_EQ(out.value(r, 3), xlsx::CellValue(static_cast<std::int64_t>(r))) << r;
     ASSERT_FALSE(xlsx::has_value(out.value(r, 2))) << r;
   }
-  EXPECT_EQ(std::get<xlsx::Text>(out.value(rows, 4)).storage(), shared.storage());
+  EXPECT_EQ(xlsx::get<xlsx::Text>(out.value(rows, 4)).storage(), shared.storage());
 }
 
 // Every part runs once, also when another fails, and the failure of the first failing part comes
