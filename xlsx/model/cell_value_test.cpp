@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "xlsx/model/worksheet.h"
+
 namespace xlsx {
 namespace {
 
@@ -33,24 +35,25 @@ std::vector<Sample> samples() {
       {"time", CellValue(Time{13, 14, 15, 16}), 7},
       {"duration", CellValue(Duration{-90'000'000}), 8},
       {"error", CellValue(ErrorCode{Text(std::string(20, '#'))}), 9},
-      {"formula", CellValue(Formula(std::string(30, '='), FormulaResult{std::string(25, 'r')})), 10},
+      {"formula", CellValue(Formula(std::string(30, '='), FormulaResult{std::string(25, 'r')})),
+       10},
   };
 }
 
 // A visit that names the kind it was called with, to check that each kind reaches its handler.
 std::size_t visited_kind(const CellValue& v) {
-  return visit(overloaded{[](std::monostate) -> std::size_t { return 0; },
-                          [](const Text&) -> std::size_t { return 1; },
-                          [](std::int64_t) -> std::size_t { return 2; },
-                          [](double) -> std::size_t { return 3; },
-                          [](bool) -> std::size_t { return 4; },
-                          [](const DateTime&) -> std::size_t { return 5; },
-                          [](const Date&) -> std::size_t { return 6; },
-                          [](const Time&) -> std::size_t { return 7; },
-                          [](const Duration&) -> std::size_t { return 8; },
-                          [](const ErrorCode&) -> std::size_t { return 9; },
-                          [](const Formula&) -> std::size_t { return 10; }},
-               v);
+  return visit(
+      overloaded{[](std::monostate) -> std::size_t { return 0; },
+                 [](const Text&) -> std::size_t { return 1; },
+                 [](std::int64_t) -> std::size_t { return 2; },
+                 [](double) -> std::size_t { return 3; }, [](bool) -> std::size_t { return 4; },
+                 [](const DateTime&) -> std::size_t { return 5; },
+                 [](const Date&) -> std::size_t { return 6; },
+                 [](const Time&) -> std::size_t { return 7; },
+                 [](const Duration&) -> std::size_t { return 8; },
+                 [](const ErrorCode&) -> std::size_t { return 9; },
+                 [](const Formula&) -> std::size_t { return 10; }},
+      v);
 }
 
 TEST(CellValue, EachKindCopiesMovesAndVisits) {
@@ -160,6 +163,32 @@ TEST(CellValue, AccessOfTheWrongKind) {
   *get_if<double>(&v) = 5.0;
   EXPECT_EQ(get<double>(v), 5.0);
   EXPECT_THROW((void)get<Text>(v), std::bad_variant_access);
+}
+
+// The column sits in the value's tail padding: no assignment to the value may write there.
+TEST(Cell, ValueAssignmentsLeaveColumnAndStyle) {
+  static_assert(sizeof(Cell) == 16);
+  const std::vector<Sample> all = samples();
+  for (const Sample& from : all) {
+    for (const Sample& to : all) {
+      SCOPED_TRACE(std::string(from.name) + " <- " + to.name);
+      std::vector<Cell> cells;
+      cells.emplace_back(from.value, 16384, 0xFFFFFFFFu);
+      cells.emplace_back(from.value, 0xFFFF, 0x12345678u);
+      Cell& cell = cells[0];
+      cell.value = to.value;
+      EXPECT_EQ(cell.col, 16384);
+      EXPECT_EQ(cell.style, 0xFFFFFFFFu);
+      CellValue source = to.value;
+      cells[1].value = std::move(source);
+      EXPECT_EQ(cells[1].col, 0xFFFF);
+      EXPECT_EQ(cells[1].style, 0x12345678u);
+      std::swap(cells[0].value, cells[1].value);
+      EXPECT_EQ(cells[0].col, 16384);
+      EXPECT_EQ(cells[1].col, 0xFFFF);
+      EXPECT_EQ(cells[0].value, to.value);
+    }
+  }
 }
 
 }  // namespace

@@ -13,13 +13,20 @@
 
 namespace xlsx {
 
-// Three words: sheets and reports hold millions of cells, and every page they fill costs time.
+// Two words: sheets and reports hold millions of cells, and every page they fill costs time. The
+// column lives in the value's tail padding (a potentially-overlapping member may reuse it), and
+// the value's assignments never write there.
 struct Cell {
-  CellValue value;
-  int col = 0;
+  Cell() noexcept = default;
+  // Columns run 1 to 16 384 (XFD); a column up to 65 535 is kept, so that writers can reject it.
+  Cell(CellValue value, int col, std::uint32_t style = 0) noexcept
+      : value(std::move(value)), col(static_cast<std::uint16_t>(col)), style(style) {}
+
+  [[no_unique_address]] CellValue value;
+  std::uint16_t col = 0;
   std::uint32_t style = 0;  // id in the workbook's StyleTable; 0 = no style
 };
-static_assert(sizeof(Cell) == 24, "a cell is its value, its column and its style");
+static_assert(sizeof(Cell) == 16, "a cell is its value, its column and its style");
 
 struct Row {
   int index = 0;                 // 1-based row number
