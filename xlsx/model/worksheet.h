@@ -9,6 +9,7 @@
 
 #include "xlsx/model/cell_ref.h"
 #include "xlsx/model/cell_value.h"
+#include "xlsx/model/row_height.h"
 #include "xlsx/model/style_table.h"
 
 namespace xlsx {
@@ -29,10 +30,11 @@ struct Cell {
 static_assert(sizeof(Cell) == 16, "a cell is its value, its column and its style");
 
 struct Row {
-  int index = 0;                 // 1-based row number
-  std::optional<double> height;  // stored height in points
-  std::vector<Cell> cells;       // ascending by col, no duplicates
+  int index = 0;            // 1-based row number
+  RowHeight height;         // stored height in points, or none
+  std::vector<Cell> cells;  // ascending by col, no duplicates
 };
+static_assert(sizeof(Row) == 40, "a row is its number, its height and its cells");
 
 struct ColumnDimension {
   std::optional<double> width;  // the stored width; none when the file stores none
