@@ -191,5 +191,14 @@ TEST(Cell, ValueAssignmentsLeaveColumnAndStyle) {
   }
 }
 
+TEST(Cell, ColumnsItCannotHoldStayBeyondXfd) {
+  const struct {
+    int col;
+    int kept;
+  } cases[] = {{1, 1},         {16384, 16384}, {16385, 16385}, {65535, 65535},
+               {65536, 65535}, {70000, 65535}, {0, 0},         {-1, 65535}};
+  for (const auto& c : cases) EXPECT_EQ(Cell(CellValue(), c.col).col, c.kept) << c.col;
+}
+
 }  // namespace
 }  // namespace xlsx

@@ -14,7 +14,7 @@ class RowHeight {
  public:
   constexpr RowHeight() noexcept = default;
   constexpr RowHeight(std::nullopt_t) noexcept {}  // NOLINT(google-explicit-constructor)
-  constexpr RowHeight(double points) noexcept  // NOLINT(google-explicit-constructor)
+  constexpr RowHeight(double points) noexcept      // NOLINT(google-explicit-constructor)
       : bits_(std::bit_cast<std::uint64_t>(points)) {}
   constexpr RowHeight(std::optional<double> points) noexcept  // NOLINT
       : bits_(points ? std::bit_cast<std::uint64_t>(*points) : none_bits) {}

@@ -19,9 +19,12 @@ namespace xlsx {
 // the value's assignments never write there.
 struct Cell {
   Cell() noexcept = default;
-  // Columns run 1 to 16 384 (XFD); a column up to 65 535 is kept, so that writers can reject it.
+  // Columns run 1 to 16 384 (XFD). One beyond what 16 bits hold, or below 0, is kept as 65 535,
+  // still beyond XFD, so that checks before writing reject it instead of meeting another column.
   Cell(CellValue value, int col, std::uint32_t style = 0) noexcept
-      : value(std::move(value)), col(static_cast<std::uint16_t>(col)), style(style) {}
+      : value(std::move(value)),
+        col(col >= 0 && col <= 0xFFFF ? static_cast<std::uint16_t>(col) : std::uint16_t{0xFFFF}),
+        style(style) {}
 
   [[no_unique_address]] CellValue value;
   std::uint16_t col = 0;
