@@ -70,7 +70,7 @@ void append_gt(std::string& out, const xlsx::Worksheet& ws, int row, int cmax,
     return;
   }
   append_row_text(out, ws, row, cmax, wanted, [&](std::string& o, const xlsx::CellValue& value) {
-    if (const auto* text = std::get_if<xlsx::Text>(&value)) {
+    if (const auto* text = xlsx::get_if<xlsx::Text>(&value)) {
       append_normalised(o, text->view(), options);
     } else {
       append_text_form(o, value);
@@ -123,7 +123,7 @@ bool append_gt(std::string& out, std::string& as_shown, const xlsx::Worksheet& w
       [&](std::string& o, const xlsx::CellValue& value) {
         if (!as_is) as_shown.append(o.size() - done, ' ');
         const std::size_t start = o.size();
-        if (const auto* text = std::get_if<xlsx::Text>(&value)) {
+        if (const auto* text = xlsx::get_if<xlsx::Text>(&value)) {
           const bool kept = append_normalised(o, text->view(), options);
           if (!as_is) {
             as_shown.append(text->view());
@@ -161,7 +161,7 @@ std::vector<xlsx::Text> row_texts_then(const xlsx::Worksheet& ws, int first, int
   std::string buffer;  // keeps its capacity from row to row
   for (int r = first; r <= last; ++r) {
     const xlsx::Text* text = nullptr;
-    if (only != 0) text = std::get_if<xlsx::Text>(&ws.value(r, only));
+    if (only != 0) text = xlsx::get_if<xlsx::Text>(&ws.value(r, only));
     if (text != nullptr) {
       texts.push_back(*text);
     } else {

@@ -176,7 +176,7 @@ enum class Group { none, text, number, datetime, date, time, duration };
 
 Group group_of(const xlsx::CellValue& v) {
   using xlsx::overloaded;
-  return std::visit(
+  return xlsx::visit(
       overloaded{
           [](std::monostate) { return Group::none; }, [](const xlsx::Text&) { return Group::text; },
           [](const xlsx::ErrorCode&) { return Group::text; },
@@ -190,28 +190,28 @@ Group group_of(const xlsx::CellValue& v) {
 }
 
 std::string_view text_of(const xlsx::CellValue& v) {
-  if (const auto* s = std::get_if<xlsx::Text>(&v)) return *s;
-  if (const auto* e = std::get_if<xlsx::ErrorCode>(&v)) return e->code;
-  return std::get<xlsx::Formula>(v).text();
+  if (const auto* s = xlsx::get_if<xlsx::Text>(&v)) return *s;
+  if (const auto* e = xlsx::get_if<xlsx::ErrorCode>(&v)) return e->code;
+  return xlsx::get<xlsx::Formula>(v).text();
 }
 
 bool numbers_equal(const xlsx::CellValue& a, const xlsx::CellValue& b) {
-  const bool a_real = std::holds_alternative<double>(a);
-  const bool b_real = std::holds_alternative<double>(b);
+  const bool a_real = xlsx::holds_alternative<double>(a);
+  const bool b_real = xlsx::holds_alternative<double>(b);
   auto as_int = [](const xlsx::CellValue& v) -> std::int64_t {
-    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
-    return std::get<bool>(v) ? 1 : 0;
+    if (const auto* i = xlsx::get_if<std::int64_t>(&v)) return *i;
+    return xlsx::get<bool>(v) ? 1 : 0;
   };
-  if (a_real && b_real) return std::get<double>(a) == std::get<double>(b);
-  if (a_real) return int_equals_real(as_int(b), std::get<double>(a));
-  if (b_real) return int_equals_real(as_int(a), std::get<double>(b));
+  if (a_real && b_real) return xlsx::get<double>(a) == xlsx::get<double>(b);
+  if (a_real) return int_equals_real(as_int(b), xlsx::get<double>(a));
+  if (b_real) return int_equals_real(as_int(a), xlsx::get<double>(b));
   return as_int(a) == as_int(b);
 }
 
 }  // namespace
 
 void append_text_form(std::string& out, const xlsx::CellValue& v) {
-  std::visit(
+  xlsx::visit(
       [&out](const auto& x) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, std::monostate>) {

@@ -70,13 +70,13 @@ constexpr std::array<unsigned char, 256> ascii_kind = ascii_kinds();
 // Whether `a` and `b` are one value of one kind; the common kinds without a visit.
 bool identical(const xlsx::CellValue& a, const xlsx::CellValue& b) {
   if (a.index() != b.index()) return false;
-  if (const auto* t = std::get_if<xlsx::Text>(&a)) return *t == *std::get_if<xlsx::Text>(&b);
-  if (const auto* i = std::get_if<std::int64_t>(&a)) return *i == *std::get_if<std::int64_t>(&b);
-  if (const auto* d = std::get_if<double>(&a)) return *d == *std::get_if<double>(&b);
+  if (const auto* t = xlsx::get_if<xlsx::Text>(&a)) return *t == *xlsx::get_if<xlsx::Text>(&b);
+  if (const auto* i = xlsx::get_if<std::int64_t>(&a)) return *i == *xlsx::get_if<std::int64_t>(&b);
+  if (const auto* d = xlsx::get_if<double>(&a)) return *d == *xlsx::get_if<double>(&b);
   return a == b;
 }
 
-bool is_text(const xlsx::CellValue& v) { return std::holds_alternative<xlsx::Text>(v); }
+bool is_text(const xlsx::CellValue& v) { return xlsx::holds_alternative<xlsx::Text>(v); }
 
 // Whether the options may change a byte of `text`: an ASCII capital with ignore_case, a byte up to
 // the space (white space among them) with ignore_space, or a byte beyond ASCII. Eight bytes at a
@@ -176,14 +176,14 @@ bool append_normalised(std::string& out, std::string_view text, const CompareOpt
 }
 
 std::optional<double> serial_of(const xlsx::CellValue& v) {
-  if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
-  if (const auto* d = std::get_if<double>(&v)) return *d;
-  if (const auto* b = std::get_if<bool>(&v)) return *b ? 1.0 : 0.0;
-  if (const auto* dt = std::get_if<xlsx::DateTime>(&v))
+  if (const auto* i = xlsx::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+  if (const auto* d = xlsx::get_if<double>(&v)) return *d;
+  if (const auto* b = xlsx::get_if<bool>(&v)) return *b ? 1.0 : 0.0;
+  if (const auto* dt = xlsx::get_if<xlsx::DateTime>(&v))
     return xlsx::date_time_to_serial(*dt, false);
-  if (const auto* d = std::get_if<xlsx::Date>(&v)) return xlsx::date_to_serial(*d, false);
-  if (const auto* t = std::get_if<xlsx::Time>(&v)) return xlsx::time_to_serial(*t);
-  if (const auto* u = std::get_if<xlsx::Duration>(&v)) return xlsx::duration_to_serial(*u);
+  if (const auto* d = xlsx::get_if<xlsx::Date>(&v)) return xlsx::date_to_serial(*d, false);
+  if (const auto* t = xlsx::get_if<xlsx::Time>(&v)) return xlsx::time_to_serial(*t);
+  if (const auto* u = xlsx::get_if<xlsx::Duration>(&v)) return xlsx::duration_to_serial(*u);
   return std::nullopt;
 }
 
@@ -204,9 +204,9 @@ bool same_value(const xlsx::CellValue& a, const xlsx::CellValue& b, const Compar
   if (is_text(a) || is_text(b)) {
     if (!is_text(a) || !is_text(b)) return false;
     // Texts equal as they are, first by their shared block (the cells of one shared string).
-    if (std::get<xlsx::Text>(a) == std::get<xlsx::Text>(b)) return true;
-    const std::string_view x = std::get<xlsx::Text>(a).view();
-    const std::string_view y = std::get<xlsx::Text>(b).view();
+    if (xlsx::get<xlsx::Text>(a) == xlsx::get<xlsx::Text>(b)) return true;
+    const std::string_view x = xlsx::get<xlsx::Text>(a).view();
+    const std::string_view y = xlsx::get<xlsx::Text>(b).view();
     if (!options.normalises_text()) return false;
     thread_local std::string nx, ny;
     nx.clear();

@@ -130,7 +130,7 @@ constexpr std::size_t written_text_bytes = std::size_t{1} << 17;
 
 // Appends the text form of `v`, or as much of a long text as a cell can show.
 void append_shown_form(std::string& out, const xlsx::CellValue& v) {
-  if (const auto* text = std::get_if<xlsx::Text>(&v)) {
+  if (const auto* text = xlsx::get_if<xlsx::Text>(&v)) {
     out.append(text->view().substr(0, written_text_bytes));
   } else {
     matching::append_text_form(out, v);

@@ -455,7 +455,7 @@ TEST_F(DetailSheetTest, LongSheetsUnderTextOptionsFlagAsWithoutTheDifferencesThe
     xlsx::Worksheet& right = books.add_sheet("R");
     fill_long_pair(left, right);
     for (int r = 3; r <= right.max_row(); r += 3) {
-      if (const auto* t = std::get_if<xlsx::Text>(&right.value(r, 1))) {
+      if (const auto* t = xlsx::get_if<xlsx::Text>(&right.value(r, 1))) {
         right.set_value(r, 1, c.changed(t->str()));
       }
     }

@@ -28,7 +28,7 @@ std::optional<double> number_of(const xlsx::Text* text) {
 
 std::optional<xlsx::Text> text_or_none(const xlsx::CellValue& v) {
   if (!xlsx::has_value(v)) return std::nullopt;
-  if (const auto* text = std::get_if<xlsx::Text>(&v)) return *text;
+  if (const auto* text = xlsx::get_if<xlsx::Text>(&v)) return *text;
   return xlsx::Text(matching::text_form(v));
 }
 

@@ -8,14 +8,14 @@ namespace {
 constexpr int col_d = 4, col_e = 5, col_f = 6;
 
 bool is_flag(const xlsx::CellValue& v) {
-  const auto* s = std::get_if<xlsx::Text>(&v);
+  const auto* s = xlsx::get_if<xlsx::Text>(&v);
   return s != nullptr && (*s == "x" || *s == "X");
 }
 
 // "<>""": an empty cell and an empty text equal "", every other value differs.
 bool is_filled(const xlsx::CellValue& v) {
   if (!xlsx::has_value(v)) return false;
-  const auto* s = std::get_if<xlsx::Text>(&v);
+  const auto* s = xlsx::get_if<xlsx::Text>(&v);
   return s == nullptr || !s->empty();
 }
 

@@ -76,7 +76,7 @@ class RowPrefetch {
     const xlsx::Row* r = stored_row(k);
     if (r == nullptr) return;
     for (const xlsx::Cell& cell : r->cells) {
-      if (const auto* text = std::get_if<xlsx::Text>(&cell.value)) {
+      if (const auto* text = xlsx::get_if<xlsx::Text>(&cell.value)) {
         if (const void* block = text->storage()) __builtin_prefetch(block);
       }
     }

@@ -186,7 +186,7 @@ void write_one_sided_columns(xlsx::Worksheet& ws, int row,
 // other in its cell.
 void add_note(xlsx::Worksheet& ws, int pairs, std::string_view note) {
   const int row = 37 + pairs - 1;
-  const auto* before = std::get_if<xlsx::Text>(&ws.value(row, 2));
+  const auto* before = xlsx::get_if<xlsx::Text>(&ws.value(row, 2));
   put(ws, row, 2, before == nullptr ? std::string(note) : before->str() + std::string(note));
 }
 

@@ -116,7 +116,7 @@ TEST_F(SummarySheetTest, EveryCellText) {
   EXPECT_EQ(stored, written + 1);
   EXPECT_EQ(ws.title(), "velmora");
 
-  const std::string footer = std::get<xlsx::Text>(at(ws, "B38")).str();
+  const std::string footer = xlsx::get<xlsx::Text>(at(ws, "B38")).str();
   EXPECT_TRUE(std::regex_match(
       footer, std::regex(R"(Created by velmora v\.1\.05 on \d{4}/\d\d/\d\d \d\d:\d\d:\d\d\. )"
                          R"(It took 1:02:5\.5\d second\. threshold=0\.35\. target_columns=""\.)")))
@@ -265,7 +265,7 @@ TEST(ResultRow, CachedValuesAreWhatTheFormulasGive) {
                     {"I23", std::string(c.i23)},
                     {"J23", std::string(c.j23)}};
     for (const auto& e : expected) {
-      const auto* formula = std::get_if<xlsx::Formula>(&at(ws, e.cell));
+      const auto* formula = xlsx::get_if<xlsx::Formula>(&at(ws, e.cell));
       ASSERT_NE(formula, nullptr) << e.cell;
       ASSERT_NE(formula->cached(), nullptr) << e.cell;
       EXPECT_EQ(*formula->cached(), e.value) << e.cell;

@@ -116,7 +116,7 @@ TEST(CompareSettingsFooter, OnlyTheSettingsGiven) {
     options.key_text = c.key;
     if (!options.key_text.empty()) options.key_columns = {1};
     write_summary_tail(ws, 0, 0.1, "target_columns=\"\"", 1, options);
-    const auto& footer = std::get<xlsx::Text>(ws.value(38, 2));
+    const auto& footer = xlsx::get<xlsx::Text>(ws.value(38, 2));
     EXPECT_TRUE(std::string_view(footer).ends_with(c.tail)) << std::string_view(footer);
   }
 }

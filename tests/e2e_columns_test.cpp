@@ -184,7 +184,7 @@ TEST_F(ColumnsRun, ReportLaysTheBlocksOutInOneColumnOrder) {
   const xlsx::Workbook wb = xlsx::read_workbook(dir_ / "report.xlsx");
   const xlsx::Worksheet& detail = wb.sheet(1);
   auto text = [&](int row, int col) {
-    const auto* t = std::get_if<xlsx::Text>(&detail.value(row, col));
+    const auto* t = xlsx::get_if<xlsx::Text>(&detail.value(row, col));
     return t != nullptr ? t->str() : std::string("<none>");
   };
   const std::vector<std::string> left_labels = {"左 A", "左 B", "左 — (右 D)", "左 C", "左 D"};
@@ -220,12 +220,12 @@ TEST_F(ColumnsRun, ReportLaysTheBlocksOutInOneColumnOrder) {
   EXPECT_EQ(ranges, (std::vector<std::string>{"O5:P10", "U5:V10", "R5:S10", "X5:Y10"}));
 
   const xlsx::Worksheet& summary = wb.sheet(0);
-  const auto& footer = std::get<xlsx::Text>(summary.value(38, 2));
+  const auto& footer = xlsx::get<xlsx::Text>(summary.value(38, 2));
   EXPECT_TRUE(std::string_view(footer).ends_with("header_rows=1. match_columns."))
       << std::string_view(footer);
-  EXPECT_EQ(std::get<xlsx::Text>(summary.value(41, 2)).str(),
+  EXPECT_EQ(xlsx::get<xlsx::Text>(summary.value(41, 2)).str(),
             "＜片方のシートにのみある列（各行の差分には数えていません）＞");
-  EXPECT_EQ(std::get<xlsx::Text>(summary.value(42, 2)).str(), "　・詳細シート (R) D 列「stock」");
+  EXPECT_EQ(xlsx::get<xlsx::Text>(summary.value(42, 2)).str(), "　・詳細シート (R) D 列「stock」");
   const auto messages = e2e::log_messages(dir_);
   ASSERT_GE(messages.size(), 2u);
   EXPECT_EQ(messages[1], "-, book.xlsx, L, R, 0.1, report.xlsx, -H 1, -m");

@@ -74,7 +74,7 @@ xlsx::Workbook cases_book(const std::vector<Case>& cs) {
       ws->set_value(row, 1, "case " + std::to_string(row));
       ws->set_value(row, 2, value);
       ws->set_value(row, 3, std::string(stamp));
-      if (std::holds_alternative<xlsx::DateTime>(value)) ws->set_number_format(row, 2, date_time);
+      if (xlsx::holds_alternative<xlsx::DateTime>(value)) ws->set_number_format(row, 2, date_time);
     }
   }
   return wb;
@@ -157,7 +157,7 @@ TEST_F(CompareOptionsEndToEnd, FlagsMarksConditionalFormatsAndJsonAgreeOnEveryBo
   xlsx::Worksheet& detail = wb.sheet(1);
 
   // The footer and the run log's argument line name the settings.
-  const std::string footer = std::get<xlsx::Text>(wb.sheet(0).value(38, 2)).str();
+  const std::string footer = xlsx::get<xlsx::Text>(wb.sheet(0).value(38, 2)).str();
   EXPECT_TRUE(
       footer.ends_with(" threshold=0.1. target_columns=\"\". tolerance=0.25. ignore_case. "
                        "ignore_space. ignore_columns=\"C\"."))
@@ -350,7 +350,7 @@ TEST_F(CompareOptionsEndToEnd, UncalculatedFormulasWarnAndFormulasCompareByText)
   EXPECT_EQ(j["pairs"][0]["uncalculated_formulas"], (Json{{"left", 9}, {"right", 6}}));
   EXPECT_EQ(j["pairs"][0]["flagged"], 3);  // only column D: a constant against an empty cell
   const xlsx::Workbook plain_report = xlsx::read_workbook(dir_ / "plain.xlsx");
-  EXPECT_NE(std::get<xlsx::Text>(plain_report.sheet(0).value(37, 2)).view().find("--formulas"),
+  EXPECT_NE(xlsx::get<xlsx::Text>(plain_report.sheet(0).value(37, 2)).view().find("--formulas"),
             std::string_view::npos);
   bool logged = false;
   for (const std::string& m : e2e::log_messages(dir_)) {

@@ -79,8 +79,8 @@ void expect_same_reports(const fs::path& a, const fs::path& b) {
       for (int c = 1; c <= s.max_col(); ++c) {
         const std::string where = s.title() + "!" + xlsx::column_letters(c) + std::to_string(r);
         EXPECT_TRUE(s.style(r, c) == t.style(r, c)) << where;
-        const auto* u = std::get_if<xlsx::Text>(&s.value(r, c));
-        const auto* v = std::get_if<xlsx::Text>(&t.value(r, c));
+        const auto* u = xlsx::get_if<xlsx::Text>(&s.value(r, c));
+        const auto* v = xlsx::get_if<xlsx::Text>(&t.value(r, c));
         if (i == 0 && u != nullptr && v != nullptr) {
           EXPECT_EQ(without_digits(u->str()), without_digits(v->str())) << where;
         } else {

@@ -94,7 +94,7 @@ TEST_F(KeyedRun, JsonSummaryExitStatusFooterAndLog) {
 
   const xlsx::Workbook wb = xlsx::read_workbook(dir_ / "report.xlsx");
   const xlsx::Worksheet& summary = wb.sheet(0);
-  const auto& footer = std::get<xlsx::Text>(summary.value(38, 2));
+  const auto& footer = xlsx::get<xlsx::Text>(summary.value(38, 2));
   EXPECT_TRUE(std::string_view(footer).ends_with("target_columns=\"\". header_rows=1. key=\"A\"."))
       << std::string_view(footer);
   EXPECT_TRUE(xlsx::has_value(summary.value(37, 2)));  // the note on moved rows

@@ -27,17 +27,17 @@ CellValue n(std::int64_t v) { return v; }
 
 // Whole numbers may come back as integers or reals; both are the number written.
 bool same_value(const CellValue& actual, const CellValue& expected) {
-  if (const auto* e = std::get_if<std::int64_t>(&expected)) {
-    if (const auto* d = std::get_if<double>(&actual)) return *d == static_cast<double>(*e);
+  if (const auto* e = xlsx::get_if<std::int64_t>(&expected)) {
+    if (const auto* d = xlsx::get_if<double>(&actual)) return *d == static_cast<double>(*e);
   }
   return actual == expected;
 }
 
 std::string show(const CellValue& v) {
   if (!xlsx::has_value(v)) return "(no value)";
-  if (const auto* s = std::get_if<xlsx::Text>(&v)) return "\"" + s->str() + "\"";
-  if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-  if (const auto* d = std::get_if<double>(&v)) return std::to_string(*d);
+  if (const auto* s = xlsx::get_if<xlsx::Text>(&v)) return "\"" + s->str() + "\"";
+  if (const auto* i = xlsx::get_if<std::int64_t>(&v)) return std::to_string(*i);
+  if (const auto* d = xlsx::get_if<double>(&v)) return std::to_string(*d);
   return "(other kind " + std::to_string(v.index()) + ")";
 }
 
@@ -340,7 +340,7 @@ TEST_F(ReportEndToEnd, SummarySheet) {
        }) {
     EXPECT_EQ(e2e::formula_in(run_->summary_xml, f.ref), f.text) << f.ref;
   }
-  const auto* footer = std::get_if<xlsx::Text>(&s.value(38, 2));
+  const auto* footer = xlsx::get_if<xlsx::Text>(&s.value(38, 2));
   ASSERT_NE(footer, nullptr);
   EXPECT_TRUE(std::regex_match(
       footer->str(),
@@ -379,10 +379,10 @@ TEST(ReportTargetColumns, FlagPartDecidesTheFlag) {
       expect_cells(d, {{"H6", c.h6}});
     }
     const std::string note = std::string("target_columns=\"") + c.colsstr + "\".";
-    const auto* r1 = std::get_if<xlsx::Text>(&d.value(1, 18));
+    const auto* r1 = xlsx::get_if<xlsx::Text>(&d.value(1, 18));
     ASSERT_NE(r1, nullptr);
     EXPECT_TRUE(r1->view().ends_with(note)) << *r1;
-    const auto* footer = std::get_if<xlsx::Text>(&run.summary().value(38, 2));
+    const auto* footer = xlsx::get_if<xlsx::Text>(&run.summary().value(38, 2));
     ASSERT_NE(footer, nullptr);
     EXPECT_TRUE(footer->view().ends_with(note)) << *footer;
     fs::remove_all(run.dir);

@@ -135,7 +135,7 @@ TEST_F(Terminal, LabelsStandForThePaths) {
   for (std::size_t i = 0; i < report.sheet_count(); ++i) {
     for (const xlsx::Row& row : report.sheet(i).rows()) {
       for (const xlsx::Cell& cell : row.cells) {
-        if (const auto* s = std::get_if<xlsx::Text>(&cell.value)) texts += s->str() + "\n";
+        if (const auto* s = xlsx::get_if<xlsx::Text>(&cell.value)) texts += s->str() + "\n";
       }
     }
   }

@@ -114,7 +114,7 @@ TEST(TwoBooks, OnePairFromTwoBooksGivesTheSameReportAsFromOne) {
     const auto& summary = *report.find_sheet("velmora");
     EXPECT_EQ(summary.value(5, 3), xlsx::CellValue{"ファイル名  (L) left.xlsx  (R) right.xlsx"});
     const auto& detail = *report.find_sheet("詳細シート");
-    const auto* line = std::get_if<xlsx::Text>(&detail.value(1, 18));
+    const auto* line = xlsx::get_if<xlsx::Text>(&detail.value(1, 18));
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->view().starts_with("ファイル名: (L) left.xlsx  (R) right.xlsx @ Created by"))
         << *line;

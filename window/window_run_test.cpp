@@ -132,7 +132,7 @@ std::vector<std::string> items(const QComboBox& box) {
 std::string text_at(const xlsx::Workbook& book, const std::string& sheet, int row, int col) {
   const xlsx::Worksheet* ws = book.find_sheet(sheet);
   if (ws == nullptr) return "";
-  const auto* text = std::get_if<xlsx::Text>(&ws->value(row, col));
+  const auto* text = xlsx::get_if<xlsx::Text>(&ws->value(row, col));
   return text != nullptr ? text->str() : "";
 }
 

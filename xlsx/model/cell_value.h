@@ -1,9 +1,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <iosfwd>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "xlsx/model/text.h"
@@ -133,14 +139,331 @@ class Formula {
   Parts* parts_ = nullptr;
 };
 
-// std::monostate is "no value". An empty Text is a value (an empty text). Texts are UTF-8.
-using CellValue = std::variant<std::monostate, Text, std::int64_t, double, bool, DateTime, Date,
-                               Time, Duration, ErrorCode, Formula>;
-static_assert(sizeof(CellValue) == 16, "a value is one word and its kind");
+// The kinds of value a cell holds, numbered as CellValue::index() gives them.
+namespace value_kind {
+template <class T>
+inline constexpr int of = -1;
+template <>
+inline constexpr int of<std::monostate> = 0;
+template <>
+inline constexpr int of<Text> = 1;
+template <>
+inline constexpr int of<std::int64_t> = 2;
+template <>
+inline constexpr int of<double> = 3;
+template <>
+inline constexpr int of<bool> = 4;
+template <>
+inline constexpr int of<DateTime> = 5;
+template <>
+inline constexpr int of<Date> = 6;
+template <>
+inline constexpr int of<Time> = 7;
+template <>
+inline constexpr int of<Duration> = 8;
+template <>
+inline constexpr int of<ErrorCode> = 9;
+template <>
+inline constexpr int of<Formula> = 10;
+}  // namespace value_kind
 
-inline bool has_value(const CellValue& v) { return !std::holds_alternative<std::monostate>(v); }
+// One value of a cell: no value (std::monostate), a Text, an integer, a real, a truth value, a
+// date-time, date, time or duration, an error code or a formula. An empty Text is a value (an
+// empty text). Texts are UTF-8.
+//
+// A tagged union of our own rather than a std::variant: its one-word payload and one-byte kind
+// leave seven bytes of tail padding, in which a Cell keeps its column (a std::variant offers none
+// for reuse), so that a cell takes two words. It converts from each kind as the variant did:
+// CellValue(1) is an integer, CellValue(1.5) a real, CellValue(true) a truth value, "x" and
+// std::string a Text. Read it with xlsx::get, get_if, holds_alternative and visit.
+class CellValue {
+ public:
+  CellValue() noexcept {}
+  CellValue(std::monostate) noexcept {}  // NOLINT(google-explicit-constructor)
+  CellValue(Text text) noexcept : kind_(value_kind::of<Text>) {  // NOLINT
+    ::new (&u_.text) Text(std::move(text));
+  }
+  CellValue(std::string_view text) : CellValue(Text(text)) {}    // NOLINT
+  CellValue(const std::string& text) : CellValue(Text(text)) {}  // NOLINT
+  CellValue(const char* text) : CellValue(Text(text)) {}         // NOLINT
+  template <class Integer>
+  requires(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>) CellValue(Integer n)
+  noexcept : kind_(value_kind::of<std::int64_t>) {  // NOLINT
+    u_.integer = static_cast<std::int64_t>(n);
+  }
+  template <class Real>
+  requires std::is_floating_point_v<Real> CellValue(Real x)
+  noexcept : kind_(value_kind::of<double>) {  // NOLINT
+    u_.real = static_cast<double>(x);
+  }
+  // A template, so that neither a pointer nor a number converts to a truth value.
+  template <class Bool>
+  requires std::is_same_v<Bool, bool> CellValue(Bool b)
+  noexcept : kind_(value_kind::of<bool>) {  // NOLINT
+    u_.boolean = b;
+  }
+  CellValue(DateTime v) noexcept : kind_(value_kind::of<DateTime>) {  // NOLINT
+    ::new (&u_.date_time) DateTime(v);
+  }
+  CellValue(Date v) noexcept : kind_(value_kind::of<Date>) { ::new (&u_.date) Date(v); }  // NOLINT
+  CellValue(Time v) noexcept : kind_(value_kind::of<Time>) { ::new (&u_.time) Time(v); }  // NOLINT
+  CellValue(Duration v) noexcept : kind_(value_kind::of<Duration>) {                      // NOLINT
+    ::new (&u_.duration) Duration(v);
+  }
+  CellValue(ErrorCode v) noexcept : kind_(value_kind::of<ErrorCode>) {  // NOLINT
+    ::new (&u_.error) ErrorCode(std::move(v));
+  }
+  CellValue(Formula v) noexcept : kind_(value_kind::of<Formula>) {  // NOLINT
+    ::new (&u_.formula) Formula(std::move(v));
+  }
 
-// One handler per kind for std::visit: std::visit(overloaded{[](const Date&) {...}, ...}, v).
+  CellValue(const CellValue& other) noexcept { copy_from(other); }
+  CellValue(CellValue&& other) noexcept { move_from(other); }
+  // Assigning writes the payload and the kind only, never the bytes after them, where a Cell
+  // keeps its column.
+  CellValue& operator=(const CellValue& other) noexcept {
+    if (this != &other) {
+      destroy();
+      copy_from(other);
+    }
+    return *this;
+  }
+  CellValue& operator=(CellValue&& other) noexcept {
+    if (this != &other) {
+      destroy();
+      move_from(other);
+    }
+    return *this;
+  }
+  ~CellValue() { destroy(); }
+
+  // The kind, numbered as std::variant numbered its alternatives: 0 no value, 1 Text, 2 integer,
+  // 3 real, 4 truth value, 5 DateTime, 6 Date, 7 Time, 8 Duration, 9 ErrorCode, 10 Formula.
+  std::size_t index() const noexcept { return kind_; }
+
+  template <class T>
+  bool holds() const noexcept {
+    static_assert(value_kind::of<T> >= 0, "not a kind of cell value");
+    return kind_ == value_kind::of<T>;
+  }
+  // The value as a T. REQUIRES: holds<T>().
+  template <class T>
+  const T& as() const noexcept {
+    return const_cast<CellValue*>(this)->as<T>();
+  }
+  template <class T>
+  T& as() noexcept {
+    static_assert(value_kind::of<T> >= 0, "not a kind of cell value");
+    if constexpr (std::is_same_v<T, std::monostate>) {
+      static std::monostate none;  // empty: nothing to keep in the payload
+      return none;
+    }
+    if constexpr (std::is_same_v<T, Text>) return u_.text;
+    if constexpr (std::is_same_v<T, std::int64_t>) return u_.integer;
+    if constexpr (std::is_same_v<T, double>) return u_.real;
+    if constexpr (std::is_same_v<T, bool>) return u_.boolean;
+    if constexpr (std::is_same_v<T, DateTime>) return u_.date_time;
+    if constexpr (std::is_same_v<T, Date>) return u_.date;
+    if constexpr (std::is_same_v<T, Time>) return u_.time;
+    if constexpr (std::is_same_v<T, Duration>) return u_.duration;
+    if constexpr (std::is_same_v<T, ErrorCode>) return u_.error;
+    if constexpr (std::is_same_v<T, Formula>) return u_.formula;
+  }
+
+  // Same kind and equal values; reals compare as doubles do (a NaN equals nothing).
+  friend bool operator==(const CellValue& a, const CellValue& b) noexcept {
+    if (a.kind_ != b.kind_) return false;
+    switch (a.kind_) {
+      case value_kind::of<Text>:
+        return a.u_.text == b.u_.text;
+      case value_kind::of<std::int64_t>:
+        return a.u_.integer == b.u_.integer;
+      case value_kind::of<double>:
+        return a.u_.real == b.u_.real;
+      case value_kind::of<bool>:
+        return a.u_.boolean == b.u_.boolean;
+      case value_kind::of<DateTime>:
+        return a.u_.date_time == b.u_.date_time;
+      case value_kind::of<Date>:
+        return a.u_.date == b.u_.date;
+      case value_kind::of<Time>:
+        return a.u_.time == b.u_.time;
+      case value_kind::of<Duration>:
+        return a.u_.duration == b.u_.duration;
+      case value_kind::of<ErrorCode>:
+        return a.u_.error == b.u_.error;
+      case value_kind::of<Formula>:
+        return a.u_.formula == b.u_.formula;
+      default:
+        return true;
+    }
+  }
+
+  // The kind and the value, so that test failures show them.
+  friend std::ostream& operator<<(std::ostream& out, const CellValue& v);
+
+ private:
+  union Payload {
+    // Every byte set, so that copying a cell of no value reads no unset byte.
+    Payload() noexcept : integer(0) {}
+    ~Payload() {}
+    Text text;
+    std::int64_t integer;
+    double real;
+    bool boolean;
+    DateTime date_time;
+    Date date;
+    Time time;
+    Duration duration;
+    ErrorCode error;
+    Formula formula;
+  };
+
+  // REQUIRES: this holds no value (constructing, or just destroyed).
+  void copy_from(const CellValue& other) noexcept {
+    switch (other.kind_) {
+      case value_kind::of<Text>:
+        ::new (&u_.text) Text(other.u_.text);
+        break;
+      case value_kind::of<ErrorCode>:
+        ::new (&u_.error) ErrorCode(other.u_.error);
+        break;
+      case value_kind::of<Formula>:
+        ::new (&u_.formula) Formula(other.u_.formula);
+        break;
+      default:
+        copy_scalar(other);
+        break;
+    }
+    kind_ = other.kind_;
+  }
+  // The moved-from value keeps its kind, as a moved-from variant does, with an empty payload.
+  void move_from(CellValue& other) noexcept {
+    switch (other.kind_) {
+      case value_kind::of<Text>:
+        ::new (&u_.text) Text(std::move(other.u_.text));
+        break;
+      case value_kind::of<ErrorCode>:
+        ::new (&u_.error) ErrorCode(std::move(other.u_.error));
+        break;
+      case value_kind::of<Formula>:
+        ::new (&u_.formula) Formula(std::move(other.u_.formula));
+        break;
+      default:
+        copy_scalar(other);
+        break;
+    }
+    kind_ = other.kind_;
+  }
+  void copy_scalar(const CellValue& other) noexcept {
+    switch (other.kind_) {
+      case value_kind::of<std::int64_t>:
+        u_.integer = other.u_.integer;
+        break;
+      case value_kind::of<double>:
+        u_.real = other.u_.real;
+        break;
+      case value_kind::of<bool>:
+        u_.boolean = other.u_.boolean;
+        break;
+      case value_kind::of<DateTime>:
+        ::new (&u_.date_time) DateTime(other.u_.date_time);
+        break;
+      case value_kind::of<Date>:
+        ::new (&u_.date) Date(other.u_.date);
+        break;
+      case value_kind::of<Time>:
+        ::new (&u_.time) Time(other.u_.time);
+        break;
+      case value_kind::of<Duration>:
+        ::new (&u_.duration) Duration(other.u_.duration);
+        break;
+      default:
+        break;
+    }
+  }
+  // Leaves no value.
+  void destroy() noexcept {
+    switch (kind_) {
+      case value_kind::of<Text>:
+        u_.text.~Text();
+        break;
+      case value_kind::of<ErrorCode>:
+        u_.error.~ErrorCode();
+        break;
+      case value_kind::of<Formula>:
+        u_.formula.~Formula();
+        break;
+      default:
+        break;
+    }
+    kind_ = value_kind::of<std::monostate>;
+  }
+
+  Payload u_;
+  std::uint8_t kind_ = value_kind::of<std::monostate>;
+};
+static_assert(sizeof(CellValue) == 16 && alignof(CellValue) == 8,
+              "a value is one word and its kind");
+
+// The access of std::variant, for a CellValue (found by argument-dependent lookup).
+template <class T>
+bool holds_alternative(const CellValue& v) noexcept {
+  return v.holds<T>();
+}
+template <class T>
+const T* get_if(const CellValue* v) noexcept {
+  return v != nullptr && v->holds<T>() ? &v->as<T>() : nullptr;
+}
+template <class T>
+T* get_if(CellValue* v) noexcept {
+  return v != nullptr && v->holds<T>() ? &v->as<T>() : nullptr;
+}
+// Throws std::bad_variant_access when the value is of another kind.
+template <class T>
+const T& get(const CellValue& v) {
+  if (!v.holds<T>()) throw std::bad_variant_access();
+  return v.as<T>();
+}
+template <class T>
+T& get(CellValue& v) {
+  if (!v.holds<T>()) throw std::bad_variant_access();
+  return v.as<T>();
+}
+
+// Calls `f` with the value as its kind (const T&); every call gives the same type, as with
+// std::visit.
+template <class F>
+decltype(auto) visit(F&& f, const CellValue& v) {
+  switch (v.index()) {
+    case value_kind::of<Text>:
+      return f(v.as<Text>());
+    case value_kind::of<std::int64_t>:
+      return f(v.as<std::int64_t>());
+    case value_kind::of<double>:
+      return f(v.as<double>());
+    case value_kind::of<bool>:
+      return f(v.as<bool>());
+    case value_kind::of<DateTime>:
+      return f(v.as<DateTime>());
+    case value_kind::of<Date>:
+      return f(v.as<Date>());
+    case value_kind::of<Time>:
+      return f(v.as<Time>());
+    case value_kind::of<Duration>:
+      return f(v.as<Duration>());
+    case value_kind::of<ErrorCode>:
+      return f(v.as<ErrorCode>());
+    case value_kind::of<Formula>:
+      return f(v.as<Formula>());
+    default:
+      return f(v.as<std::monostate>());
+  }
+}
+
+inline bool has_value(const CellValue& v) { return !holds_alternative<std::monostate>(v); }
+
+// One handler per kind for visit: visit(overloaded{[](const Date&) {...}, ...}, v).
 template <class... Handlers>
 struct overloaded : Handlers... {
   using Handlers::operator()...;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -45,8 +49,8 @@ TEST(Worksheet, SparseCellsInAnyOrderAndExtent) {
   ws.set_value(5, 1, 1.5);
   EXPECT_EQ(ws.max_row(), 5);
   EXPECT_EQ(ws.max_col(), 7);
-  EXPECT_EQ(std::get<Text>(ws.value(5, 3)), "x");
-  EXPECT_EQ(std::get<double>(ws.value(5, 1)), 1.5);
+  EXPECT_EQ(xlsx::get<Text>(ws.value(5, 3)), "x");
+  EXPECT_EQ(xlsx::get<double>(ws.value(5, 1)), 1.5);
   EXPECT_FALSE(has_value(ws.value(4, 4)));
   EXPECT_EQ(ws.find(4, 4), nullptr);  // reading creates nothing
   EXPECT_EQ(ws.rows().size(), 2u);
@@ -58,6 +62,34 @@ TEST(Worksheet, CellBeyondXfdIsAnError) {
   Worksheet& ws = wb.add_sheet("s");
   EXPECT_THROW(ws.cell(1, kMaxColumns + 1), Error);
   EXPECT_THROW(ws.cell(kMaxRows + 1, 1), Error);
+}
+
+// Heights are kept bit for bit (a read height is written back as it was); only the one NaN that
+// stands for "none" is no height.
+TEST(RowHeight, BehavesAsAnOptionalDoubleInOneWord) {
+  static_assert(sizeof(RowHeight) == 8);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::optional<double> height;
+  } cases[] = {{"none", std::nullopt}, {"zero", 0.0},   {"negative zero", -0.0},
+               {"typical", 21.75},     {"huge", 1e300}, {"not a number", nan}};
+  for (const auto& c : cases) {
+    const RowHeight h = c.height;
+    EXPECT_EQ(h.has_value(), c.height.has_value()) << c.name;
+    const std::optional<double> back = h;
+    ASSERT_EQ(back.has_value(), c.height.has_value()) << c.name;
+    if (back) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(*c.height))
+          << c.name;
+    }
+  }
+  RowHeight h = 15.0;
+  EXPECT_EQ(h, RowHeight(15.0));
+  EXPECT_FALSE(h == RowHeight());
+  h.reset();
+  EXPECT_EQ(h, RowHeight(std::nullopt));
+  EXPECT_EQ(RowHeight(0.0), RowHeight(-0.0)) << "heights compare as doubles";
 }
 
 TEST(Worksheet, FacetsAreIndependentAndHyperlinkStyleGivesItsFont) {
@@ -154,7 +186,7 @@ TEST(Worksheet, WithColumnsLaysOutEveryRowOfALongSheet) {
     ASSERT_EQ(out.value(r, 3), xlsx::CellValue(static_cast<std::int64_t>(r))) << r;
     ASSERT_FALSE(xlsx::has_value(out.value(r, 2))) << r;
   }
-  EXPECT_EQ(std::get<xlsx::Text>(out.value(rows, 4)).storage(), shared.storage());
+  EXPECT_EQ(xlsx::get<xlsx::Text>(out.value(rows, 4)).storage(), shared.storage());
 }
 
 // Every part runs once, also when another fails, and the failure of the first failing part comes

@@ -108,7 +108,7 @@ void Worksheet::merge_row(Row row) {
   if (row.height) it->height = row.height;
   if (row.cells.empty()) return;
   max_row_ = std::max(max_row_, row.index);
-  max_col_ = std::max(max_col_, row.cells.back().col);
+  max_col_ = std::max<int>(max_col_, row.cells.back().col);
   std::vector<Cell> merged;
   merged.reserve(it->cells.size() + row.cells.size());
   auto old_cell = it->cells.begin();
@@ -135,7 +135,7 @@ void Worksheet::add_row(Row row) {
   check_row(row);
   if (!row.cells.empty()) {
     max_row_ = std::max(max_row_, row.index);
-    max_col_ = std::max(max_col_, row.cells.back().col);
+    max_col_ = std::max<int>(max_col_, row.cells.back().col);
   }
   if (rows_.empty() || rows_.back().index < row.index) {
     rows_.push_back(std::move(row));

@@ -9,23 +9,35 @@
 
 #include "xlsx/model/cell_ref.h"
 #include "xlsx/model/cell_value.h"
+#include "xlsx/model/row_height.h"
 #include "xlsx/model/style_table.h"
 
 namespace xlsx {
 
-// Three words: sheets and reports hold millions of cells, and every page they fill costs time.
+// Two words: sheets and reports hold millions of cells, and every page they fill costs time. The
+// column lives in the value's tail padding (a potentially-overlapping member may reuse it), and
+// the value's assignments never write there.
 struct Cell {
-  CellValue value;
-  int col = 0;
+  Cell() noexcept = default;
+  // Columns run 1 to 16 384 (XFD). One beyond what 16 bits hold, or below 0, is kept as 65 535,
+  // still beyond XFD, so that checks before writing reject it instead of meeting another column.
+  Cell(CellValue value, int col, std::uint32_t style = 0) noexcept
+      : value(std::move(value)),
+        col(col >= 0 && col <= 0xFFFF ? static_cast<std::uint16_t>(col) : std::uint16_t{0xFFFF}),
+        style(style) {}
+
+  [[no_unique_address]] CellValue value;
+  std::uint16_t col = 0;
   std::uint32_t style = 0;  // id in the workbook's StyleTable; 0 = no style
 };
-static_assert(sizeof(Cell) == 24, "a cell is its value, its column and its style");
+static_assert(sizeof(Cell) == 16, "a cell is its value, its column and its style");
 
 struct Row {
-  int index = 0;                 // 1-based row number
-  std::optional<double> height;  // stored height in points
-  std::vector<Cell> cells;       // ascending by col, no duplicates
+  int index = 0;            // 1-based row number
+  RowHeight height;         // stored height in points, or none
+  std::vector<Cell> cells;  // ascending by col, no duplicates
 };
+static_assert(sizeof(Row) == 40, "a row is its number, its height and its cells");
 
 struct ColumnDimension {
   std::optional<double> width;  // the stored width; none when the file stores none

@@ -20,9 +20,9 @@ std::string dump(const xlsx::Worksheet& ws) {
       if (!first) out += ' ';
       first = false;
       out += xlsx::column_letters(cell.col) + std::to_string(row.index) + "=";
-      if (const auto* t = std::get_if<xlsx::Text>(&cell.value)) out += "s:" + t->str();
-      if (const auto* i = std::get_if<std::int64_t>(&cell.value)) out += "i:" + std::to_string(*i);
-      if (const auto* r = std::get_if<double>(&cell.value)) out += "r:" + std::to_string(*r);
+      if (const auto* t = xlsx::get_if<xlsx::Text>(&cell.value)) out += "s:" + t->str();
+      if (const auto* i = xlsx::get_if<std::int64_t>(&cell.value)) out += "i:" + std::to_string(*i);
+      if (const auto* r = xlsx::get_if<double>(&cell.value)) out += "r:" + std::to_string(*r);
       EXPECT_EQ(cell.style, 0u);
     }
   }

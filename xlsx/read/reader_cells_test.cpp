@@ -113,7 +113,7 @@ TEST(ReaderCells, ValueKindsFollowTypeAndNumberFormat) {
   const Workbook signed_zero = read_workbook_from_memory(
       one_sheet_workbook(R"(<sheetData><row r="1"><c><v>-1e-400</v></c></row></sheetData>)"),
       "zero.xlsx");
-  const auto* zero = std::get_if<double>(&signed_zero.sheet(0).value(1, 1));
+  const auto* zero = xlsx::get_if<double>(&signed_zero.sheet(0).value(1, 1));
   ASSERT_NE(zero, nullptr);
   EXPECT_TRUE(*zero == 0.0 && std::signbit(*zero)) << *zero;
   EXPECT_EQ(ws.max_row(), static_cast<int>(cases.size()));
@@ -157,7 +157,7 @@ TEST(ReaderCells, IsoCellsReadAsTheSameValueSavedAsASerial) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     EXPECT_EQ(ws.value(row, 2), ws.value(row, 1)) << cases[i].name;
-    EXPECT_FALSE(std::holds_alternative<ErrorCode>(ws.value(row, 2))) << cases[i].name;
+    EXPECT_FALSE(xlsx::holds_alternative<ErrorCode>(ws.value(row, 2))) << cases[i].name;
   }
   EXPECT_EQ(ws.value(1, 2), CellValue(DateTime{2024, 1, 2}));
   EXPECT_EQ(ws.value(3, 2), CellValue(Duration{11LL * 60 * 1000000}));

@@ -399,9 +399,9 @@ class SheetHandler : public XmlHandler {
     if (!number) fail("number cell holds '" + text_ + "'");
     NumberKind kind = ctx_.formats.kinds[format_];
     if (kind == NumberKind::number) return *number;
-    double serial = std::holds_alternative<std::int64_t>(*number)
-                        ? static_cast<double>(std::get<std::int64_t>(*number))
-                        : std::get<double>(*number);
+    double serial = xlsx::holds_alternative<std::int64_t>(*number)
+                        ? static_cast<double>(xlsx::get<std::int64_t>(*number))
+                        : xlsx::get<double>(*number);
     return serial_value(serial, kind);
   }
 

@@ -38,12 +38,12 @@ TEST(ReaderTextBudget, CellsShowingOneSharedStringShareOneCopy) {
   const Row* row = wb.sheet(0).find_row(1);
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->cells.size(), static_cast<std::size_t>(kCells));
-  const Text& first = std::get<Text>(row->cells.front().value);
+  const Text& first = xlsx::get<Text>(row->cells.front().value);
   ASSERT_NE(first.storage(), nullptr);
   EXPECT_EQ(first, text);
   for (const Cell& cell : row->cells) {
     // One 64 KiB copy held by every cell, not 200 copies (12.5 MiB).
-    EXPECT_EQ(std::get<Text>(cell.value).storage(), first.storage()) << "column " << cell.col;
+    EXPECT_EQ(xlsx::get<Text>(cell.value).storage(), first.storage()) << "column " << cell.col;
   }
 }
 

@@ -47,7 +47,7 @@ class SaveDestination : public ::testing::Test {
     return book;
   }
   static std::string first_value(const fs::path& path) {
-    return std::get<Text>(read_workbook(path).sheet(0).value(1, 1)).str();
+    return xlsx::get<Text>(read_workbook(path).sheet(0).value(1, 1)).str();
   }
   std::vector<std::string> listing(const fs::path& dir) const {
     std::vector<std::string> names;

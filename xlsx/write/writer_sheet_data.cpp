@@ -36,12 +36,12 @@ HeaderNames header_names(const Worksheet& ws) {
 }
 
 DateKind date_kind(const CellValue& v) {
-  return std::visit(overloaded{[](const DateTime&) { return DateKind::date_time; },
-                               [](const Date&) { return DateKind::date; },
-                               [](const Time&) { return DateKind::time; },
-                               [](const Duration&) { return DateKind::duration; },
-                               [](const auto&) { return DateKind::none; }},
-                    v);
+  return xlsx::visit(overloaded{[](const DateTime&) { return DateKind::date_time; },
+                                [](const Date&) { return DateKind::date; },
+                                [](const Time&) { return DateKind::time; },
+                                [](const Duration&) { return DateKind::duration; },
+                                [](const auto&) { return DateKind::none; }},
+                     v);
 }
 
 // Whether a cell is written at all: a cell without value or style says nothing.
@@ -89,7 +89,7 @@ void settle_row(const Row& row, const std::map<int, std::string>* headers, Sheet
         const DateKind kind = date_kind(c.value);
         block.codes.push_back(kind == DateKind::none ? ctx.styles.xf(c.style)
                                                      : ctx.styles.xf(c.style, kind));
-        if (const Text* text = std::get_if<Text>(&c.value)) {
+        if (const Text* text = xlsx::get_if<Text>(&c.value)) {
           block.codes.push_back(ctx.strings.index(*text));
         }
         ++block.cells;
@@ -154,28 +154,28 @@ class BlockWriter {
 
   void cell(int col, const CellValue& v) {
     start_cell(col);
-    std::visit(overloaded{
-                   [&](std::monostate) { buf_ += "/>"; },
-                   [&](const Text&) { shared_string(); },
-                   [&](std::int64_t i) {
-                     buf_ += "><v>";
-                     append_int(buf_, i);
-                     buf_ += "</v></c>";
-                   },
-                   [&](double d) { number(d); },
-                   [&](bool b) { buf_ += b ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>"; },
-                   [&](const DateTime& d) { number(date_time_to_serial(d, date1904_)); },
-                   [&](const Date& d) { number(date_to_serial(d, date1904_)); },
-                   [&](const Time& t) { number(time_to_serial(t)); },
-                   [&](const Duration& d) { number(duration_to_serial(d)); },
-                   [&](const ErrorCode& e) {
-                     buf_ += " t=\"e\"><v>";
-                     append_text(buf_, e.code);
-                     buf_ += "</v></c>";
-                   },
-                   [&](const Formula& f) { formula(f); },
-               },
-               v);
+    xlsx::visit(overloaded{
+                    [&](std::monostate) { buf_ += "/>"; },
+                    [&](const Text&) { shared_string(); },
+                    [&](std::int64_t i) {
+                      buf_ += "><v>";
+                      append_int(buf_, i);
+                      buf_ += "</v></c>";
+                    },
+                    [&](double d) { number(d); },
+                    [&](bool b) { buf_ += b ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>"; },
+                    [&](const DateTime& d) { number(date_time_to_serial(d, date1904_)); },
+                    [&](const Date& d) { number(date_to_serial(d, date1904_)); },
+                    [&](const Time& t) { number(time_to_serial(t)); },
+                    [&](const Duration& d) { number(duration_to_serial(d)); },
+                    [&](const ErrorCode& e) {
+                      buf_ += " t=\"e\"><v>";
+                      append_text(buf_, e.code);
+                      buf_ += "</v></c>";
+                    },
+                    [&](const Formula& f) { formula(f); },
+                },
+                v);
   }
 
   // A header cell of a table: its name as text, keeping the cell's style.

@@ -18,15 +18,15 @@ std::string fold_case(std::string_view s) {
 
 // The header text of a cell that holds no text.
 std::string header_text(const CellValue& v) {
-  if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-  if (const auto* d = std::get_if<double>(&v)) {
+  if (const auto* i = xlsx::get_if<std::int64_t>(&v)) return std::to_string(*i);
+  if (const auto* d = xlsx::get_if<double>(&v)) {
     if (!std::isfinite(*d)) return {};
     std::string s;
     append_double(s, *d);
     return s;
   }
-  if (const auto* b = std::get_if<bool>(&v)) return *b ? "TRUE" : "FALSE";
-  if (const auto* e = std::get_if<ErrorCode>(&v)) return e->code.str();
+  if (const auto* b = xlsx::get_if<bool>(&v)) return *b ? "TRUE" : "FALSE";
+  if (const auto* e = xlsx::get_if<ErrorCode>(&v)) return e->code.str();
   return {};
 }
 
@@ -70,7 +70,7 @@ std::vector<std::string> table_column_names(const Worksheet& ws, const Table&,
   for (int col = range.first_col; col <= range.last_col; ++col) {
     const CellValue& v = ws.value(range.first_row, col);
     std::string name;
-    if (const auto* s = std::get_if<Text>(&v)) {
+    if (const auto* s = xlsx::get_if<Text>(&v)) {
       name = std::string(s->view().substr(0, cell_text_length(*s)));
     } else {
       name = header_text(v);
