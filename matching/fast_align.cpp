@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +19,7 @@
 #include "matching/ratio_engine.h"
 #include "matching/row_index.h"
 #include "matching/step.h"
+#include "xlsx/model/parallel_parts.h"
 
 // The alignment loop, driven by the same searches as alg() but without visiting every pair:
 // - an equal pair is found through the positions of each distinct text, so the comparison at
@@ -330,6 +333,31 @@ std::vector<std::string_view> views_of(const Texts& texts) {
   return views;
 }
 
+// Below this many rows of both sides together the views of texts are taken on one thread.
+constexpr std::size_t kViewsPerThread = std::size_t{1} << 15;
+constexpr std::size_t kViewThreadsMost = 8;
+
+// The views of both sides' texts. A long text lives in a block of its own, which taking its
+// length reads: on long sheets those reads are shared out between threads.
+std::pair<std::vector<std::string_view>, std::vector<std::string_view>> views_of_both(
+    const std::vector<xlsx::Text>& l1, const std::vector<xlsx::Text>& l2) {
+  const std::size_t rows = l1.size() + l2.size();
+  if (rows < 2 * kViewsPerThread) return {views_of(l1), views_of(l2)};
+  std::vector<std::string_view> v1(l1.size()), v2(l2.size());
+  const std::size_t threads =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kViewThreadsMost);
+  xlsx::for_each_part(threads, [&](std::size_t t) {
+    for (std::size_t r = rows * t / threads; r < rows * (t + 1) / threads; ++r) {
+      if (r < l1.size()) {
+        v1[r] = l1[r].view();
+      } else {
+        v2[r - l1.size()] = l2[r - l1.size()].view();
+      }
+    }
+  });
+  return {std::move(v1), std::move(v2)};
+}
+
 std::vector<Step> align_views(std::vector<std::string_view> l1, std::vector<std::string_view> l2,
                               double threshold, const AlignProgress& progress,
                               std::vector<int>* flags) {
@@ -381,7 +409,8 @@ std::vector<Step> align(const std::vector<std::string>& l1, const std::vector<st
 
 std::vector<Step> align(const std::vector<xlsx::Text>& l1, const std::vector<xlsx::Text>& l2,
                         double threshold, const AlignProgress& progress) {
-  return align_views(views_of(l1), views_of(l2), threshold, progress, nullptr);
+  auto [v1, v2] = views_of_both(l1, l2);
+  return align_views(std::move(v1), std::move(v2), threshold, progress, nullptr);
 }
 
 std::vector<Step> align_with_flags(const std::vector<std::string>& l1,

@@ -539,6 +539,10 @@ class StretchReaders {
         if (into.count == 0) into.first = u.first;
         into.count += u.count;
       }
+      if (sheet.append_rows_of(*s.sheet)) {
+        s.sheet.reset();
+        continue;
+      }
       for (Row& row : s.sheet->take_rows()) {
         if (sheet.find_row(row.index) != nullptr) {
           sheet.merge_row(std::move(row));
