@@ -1,14 +1,18 @@
 #include "app/run_summary_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "report/constants.h"
+#include "xlsx/model/parallel_parts.h"
 #include "xlsx/model/utf8.h"
 
 namespace app {
@@ -32,6 +36,10 @@ const char* kind_name(matching::StepKind kind) {
 Json sheet_json(const report::SheetName& s) { return Json{{"book", s.book}, {"sheet", s.sheet}}; }
 
 using ColumnNames = std::unordered_map<std::string_view, std::string_view>;
+
+// Below this many flagged steps a thread of its own for laying them out costs more than it saves.
+constexpr std::size_t kDifferencesPerThread = 256;
+constexpr std::size_t kDifferenceThreadsMost = 8;
 
 // A text form as the summary shows it: cut after shown_text_characters characters, the cut
 // marked with "…"; the full length in characters (an ill-formed byte counting as one), or 0 when
@@ -161,6 +169,11 @@ class StepText {
     out_ += bracket;
     first_.push_back(true);
   }
+  // Goes on inside an object or array whose bracket another text wrote: `first` when no member
+  // came before.
+  void inside(bool first) { first_.push_back(first); }
+  // The members of the innermost object or array were written by other texts.
+  void filled() { first_.back() = false; }
   // A key of the summary's own, which needs no escapes.
   void key(std::string_view name) {
     element();
@@ -380,19 +393,58 @@ void put_pair(std::ostream& out, std::size_t indent, const report::PairSummary& 
   }
   // A flagged step at a time: the summary is never whole in memory.
   j.key_of_next("differences");
-  ShownTexts shown[2];  // left, right
   std::string text;
   StepText steps(text);
   steps.set_indent(j.inner());
   steps.open('[');
-  for (const report::FlaggedStep& d : p.differences) {
-    steps.element();
-    put_difference(steps, d, names, options, shown);
-    // Written in pieces: the summary of many steps is never whole in memory.
-    if (text.size() >= (std::size_t{1} << 16)) {
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-      text.clear();
+  const std::vector<report::FlaggedStep>& all = p.differences;
+  const std::size_t threads =
+      all.size() < 2 * kDifferencesPerThread
+          ? 1
+          : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kDifferenceThreadsMost);
+  if (threads == 1) {
+    ShownTexts shown[2];  // left, right
+    for (const report::FlaggedStep& d : all) {
+      steps.element();
+      put_difference(steps, d, names, options, shown);
+      // Written in pieces: the summary of many steps is never whole in memory.
+      if (text.size() >= (std::size_t{1} << 16)) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+      }
     }
+  } else {
+    // Many flagged steps are laid out on several threads, a round of steps at a time, each
+    // thread's share of a round written after the shares before it: the same text, never whole
+    // in memory.
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+    std::vector<std::string> shares(threads);
+    struct Shown {
+      ShownTexts sides[2];  // left, right
+    };
+    std::vector<Shown> shown(threads);
+    const std::size_t round = threads * kDifferencesPerThread;
+    for (std::size_t from = 0; from < all.size(); from += round) {
+      const std::size_t to = std::min(all.size(), from + round);
+      xlsx::for_each_part(threads, [&](std::size_t t) {
+        std::string& share = shares[t];
+        share.clear();
+        StepText part(share);
+        part.set_indent(j.inner());
+        const std::size_t lo = from + (to - from) * t / threads;
+        const std::size_t hi = from + (to - from) * (t + 1) / threads;
+        part.inside(lo == 0);
+        for (std::size_t k = lo; k < hi; ++k) {
+          part.element();
+          put_difference(part, all[k], names, options, shown[t].sides);
+        }
+      });
+      for (const std::string& share : shares) {
+        out.write(share.data(), static_cast<std::streamsize>(share.size()));
+      }
+    }
+    steps.filled();
   }
   steps.close(']');
   out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -174,6 +174,24 @@ TEST(RunSummaryJson, WrittenInPiecesAsTheWholeDumped) {
     const std::string text = run_summary_json(job::RunResult{"r.xlsx", {odd}}, odd_settings);
     EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
   }
+  // Many flagged steps, laid out on several threads a round at a time: the same text, every step
+  // in its place.
+  report::PairSummary many = odd;
+  many.differences.clear();
+  for (int k = 1; k <= 5000; ++k) {
+    many.differences.push_back(odd.differences[static_cast<std::size_t>(k % 2)]);
+    many.differences.back().step = k;
+  }
+  const std::string text = run_summary_json(job::RunResult{"r.xlsx", {many, p}}, settings);
+  const auto whole = nlohmann::ordered_json::parse(text);
+  EXPECT_EQ(text, whole.dump(2) + "\n");
+  const auto& steps = whole.at("pairs").at(0).at("differences");
+  ASSERT_EQ(steps.size(), 5000u);
+  for (int k = 0; k < 5000; ++k) {
+    ASSERT_EQ(steps[static_cast<std::size_t>(k)].at("step"), k + 1);
+    ASSERT_EQ(steps[static_cast<std::size_t>(k)].at("cells").size(),
+              odd.differences[static_cast<std::size_t>((k + 1) % 2)].cells.size());
+  }
 }
 
 // A cell's text is shown up to shown_text_characters characters; a longer one is cut there,

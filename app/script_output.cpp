@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <system_error>
 
 #include "job/output_path_check.h"
 #include "report/constants.h"
@@ -64,11 +66,37 @@ ScriptOutput::ScriptOutput(const ScriptOptions& options, const std::vector<std::
     throw std::runtime_error("will not write the summary over an input workbook or the report: " +
                              options_.json);
   }
+  // Emptying a long summary left by an earlier run gives its pages back, which takes a noticeable
+  // while: such a file is opened as it is and a thread of its own empties it while the run goes
+  // on, before anything is written at its start. Anything else is emptied as it is opened.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(options_.json, error)) {
+    json_file_.open(options_.json, std::ios::binary | std::ios::in | std::ios::out);
+  }
+  if (json_file_.is_open()) {
+    auto empty = [path = options_.json]() -> std::string {
+      std::error_code error;
+      std::filesystem::resize_file(path, 0, error);
+      return error ? error.message() : std::string();
+    };
+    try {
+      emptied_ = std::async(std::launch::async, empty);
+    } catch (const std::system_error&) {
+      emptied_ = std::async(std::launch::deferred, empty);
+    }
+    return;
+  }
+  json_file_.clear();
   json_file_.open(options_.json, std::ios::binary | std::ios::trunc);
   if (!json_file_) {
     throw std::runtime_error("cannot write the summary to " + options_.json + ": " +
                              std::strerror(errno));
   }
+}
+
+// A summary never written is still emptied, as opening it would have.
+ScriptOutput::~ScriptOutput() {
+  if (emptied_.valid()) emptied_.get();
 }
 
 int ScriptOutput::trouble_status(const ScriptOptions& options) {
@@ -106,6 +134,13 @@ int ScriptOutput::fail(std::string_view message) {
 
 bool ScriptOutput::write_json(const std::function<void(std::ostream&)>& write) {
   if (options_.json.empty()) return true;
+  if (emptied_.valid()) {
+    if (const std::string problem = emptied_.get(); !problem.empty()) {
+      std::cerr << report::toolname << ": cannot write the summary to " << options_.json << ": "
+                << problem << '\n';
+      return false;
+    }
+  }
   std::ostream& out = options_.json == "-" ? std::cout : json_file_;
   write(out);
   out.flush();

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ class ScriptOutput {
   // no run. Refuses a path that names one of `kept` (the input books and the report's path),
   // which opening would empty. Throws std::runtime_error naming the path.
   ScriptOutput(const ScriptOptions& options, const std::vector<std::string>& kept);
+  ~ScriptOutput();
+  ScriptOutput(const ScriptOutput&) = delete;
+  ScriptOutput& operator=(const ScriptOutput&) = delete;
 
   job::RunProgress progress() { return progress_line_.callback(); }
   // The differing cells are listed only for the JSON summary.
@@ -62,6 +66,9 @@ class ScriptOutput {
 
   ScriptOptions options_;
   std::ofstream json_file_;
+  // Empties a summary file that was there before the run; what it returns is the reason it
+  // could not, or nothing.
+  std::future<std::string> emptied_;
   ProgressLine progress_line_;
 };
 

@@ -485,6 +485,60 @@ TEST(Alignment, FastMatchesPlainLoopOnRunsOfRepeatedRows) {
   }
 }
 
+// Table rows with a cell or two changed, inserted or deleted, whose texts share much at one end
+// or the other: 150 to 260 characters (right rows with popular characters from 200), cells of
+// one to three bytes a character, and thresholds on either side of the share of a common end.
+TEST(Alignment, FastMatchesPlainLoopOnTableRowsWithChangedCells) {
+  std::mt19937 rng(31);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto cell = [&] {
+    std::string t;
+    for (int c = pick(1, 14); c > 0; --c)
+      t += std::vector<std::string>{"a", "7", "é", "東", " "}[pick(0, 4)];
+    return t;
+  };
+  const double thresholds[] = {0.1, 0.3, 0.45, 0.5, 0.55, 0.7, 0.9, 0.97};
+  for (int round = 0; round < 400; ++round) {
+    const int columns = pick(2, 40);
+    auto row = [&] {
+      std::vector<std::string> cells;
+      for (int c = 0; c < columns; ++c) cells.push_back(cell());
+      return cells;
+    };
+    auto joined = [](const std::vector<std::string>& cells) {
+      std::string t;
+      for (const std::string& c : cells) t += c + " ";
+      return t;
+    };
+    Rows l1, l2;
+    for (int r = pick(1, 30); r > 0; --r) {
+      std::vector<std::string> cells = row();
+      l1.push_back(joined(cells));
+      switch (pick(0, 5)) {
+        case 0:  // deleted
+          break;
+        case 1:  // inserted before it
+          l2.push_back(joined(row()));
+          l2.push_back(l1.back());
+          break;
+        case 2:  // equal
+          l2.push_back(l1.back());
+          break;
+        default:  // one or two cells changed, one perhaps cut inside a character
+          for (int k = pick(1, 2); k > 0; --k) {
+            cells[static_cast<std::size_t>(pick(0, columns - 1))] = cell();
+          }
+          std::string t = joined(cells);
+          if (pick(0, 5) == 0)
+            t.erase(static_cast<std::size_t>(pick(0, static_cast<int>(t.size()) - 1)), 1);
+          l2.push_back(t);
+      }
+    }
+    const double threshold = thresholds[round % std::size(thresholds)];
+    ASSERT_NO_FATAL_FAILURE(expect_as_plain_loop(l1, l2, threshold, round));
+  }
+}
+
 TEST(Alignment, StepsConsumeEveryRowOnceInOrder) {
   SheetMaker maker(99);
   for (int round = 0; round < 2000; ++round) {

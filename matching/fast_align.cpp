@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,6 +19,8 @@
 #include "matching/ratio_engine.h"
 #include "matching/row_index.h"
 #include "matching/step.h"
+#include "xlsx/model/parallel_parts.h"
+#include "xlsx/model/utf8.h"
 
 // The alignment loop, driven by the same searches as alg() but without visiting every pair:
 // - an equal pair is found through the positions of each distinct text, so the comparison at
@@ -108,6 +112,38 @@ std::size_t common_prefix(const char32_t* x, std::size_t m, const char32_t* y, s
   std::size_t k = 0;
   while (k < m && k < n && x[k] == y[k]) ++k;
   return k;
+}
+
+// Whether the ratio of `a` against `b` reaches `threshold` by what they share at either end. The
+// ratio's first matching block is the longest block the texts share when `b` has no popular
+// characters (fewer than popular_from code points), and that block is at least as long as their
+// common prefix and their common suffix: the longer of those bounds the matched characters from
+// below. Counted in code points, over texts that are valid UTF-8 (false for any other).
+bool ends_reach(std::string_view a, std::string_view b, double threshold) {
+  const auto lead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+  const auto code_points = [&](std::string_view t) {
+    return static_cast<std::size_t>(std::count_if(t.begin(), t.end(), lead));
+  };
+  const std::size_t n = code_points(b);
+  const std::size_t m = code_points(a);
+  if (n >= popular_from || m + n == 0) return false;
+  if (!xlsx::is_valid_utf8(a) || !xlsx::is_valid_utf8(b)) return false;
+  const std::size_t most = std::min(a.size(), b.size());
+  // The common prefix, back to the start of the first code point the texts do not share whole.
+  std::size_t p = 0;
+  while (p < most && a[p] == b[p]) ++p;
+  if (p > 0 && ((p < a.size() && !lead(a[p])) || (p < b.size() && !lead(b[p])))) {
+    do {
+      --p;
+    } while (p > 0 && !lead(a[p]));
+  }
+  // The common suffix, from the start of a code point.
+  std::size_t s = 0;
+  while (s < most && a[a.size() - 1 - s] == b[b.size() - 1 - s]) ++s;
+  while (s > 0 && !lead(a[a.size() - s])) --s;
+  const std::size_t shared =
+      std::max(code_points(a.substr(0, p)), code_points(a.substr(a.size() - s)));
+  return 2.0 * static_cast<double>(shared) / static_cast<double>(m + n) >= threshold;
 }
 
 // Similarity results of one anchor row against rows of the other side, kept while the anchor
@@ -272,6 +308,9 @@ class Aligner {
     // Long right rows with few seeds: the runs through the seeds both rows hold, known without
     // decoding either.
     if (few_seeds_ && few_seeds_->below_threshold(left, right)) return false;
+    // Rows that share most of their text at one end (a changed cell or two) reach the threshold
+    // on that alone, without decoding either.
+    if (ends_reach(rows_.text(kLeft, left), rows_.text(kRight, right), threshold_)) return true;
     const auto [x, y] = rows_.decoded_pair(left, right);
     const std::size_t m = x.length;
     const std::size_t n = y.length;
@@ -330,6 +369,31 @@ std::vector<std::string_view> views_of(const Texts& texts) {
   return views;
 }
 
+// Below this many rows of both sides together the views of texts are taken on one thread.
+constexpr std::size_t kViewsPerThread = std::size_t{1} << 15;
+constexpr std::size_t kViewThreadsMost = 8;
+
+// The views of both sides' texts. A long text lives in a block of its own, which taking its
+// length reads: on long sheets those reads are shared out between threads.
+std::pair<std::vector<std::string_view>, std::vector<std::string_view>> views_of_both(
+    const std::vector<xlsx::Text>& l1, const std::vector<xlsx::Text>& l2) {
+  const std::size_t rows = l1.size() + l2.size();
+  if (rows < 2 * kViewsPerThread) return {views_of(l1), views_of(l2)};
+  std::vector<std::string_view> v1(l1.size()), v2(l2.size());
+  const std::size_t threads =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kViewThreadsMost);
+  xlsx::for_each_part(threads, [&](std::size_t t) {
+    for (std::size_t r = rows * t / threads; r < rows * (t + 1) / threads; ++r) {
+      if (r < l1.size()) {
+        v1[r] = l1[r].view();
+      } else {
+        v2[r - l1.size()] = l2[r - l1.size()].view();
+      }
+    }
+  });
+  return {std::move(v1), std::move(v2)};
+}
+
 std::vector<Step> align_views(std::vector<std::string_view> l1, std::vector<std::string_view> l2,
                               double threshold, const AlignProgress& progress,
                               std::vector<int>* flags) {
@@ -381,7 +445,8 @@ std::vector<Step> align(const std::vector<std::string>& l1, const std::vector<st
 
 std::vector<Step> align(const std::vector<xlsx::Text>& l1, const std::vector<xlsx::Text>& l2,
                         double threshold, const AlignProgress& progress) {
-  return align_views(views_of(l1), views_of(l2), threshold, progress, nullptr);
+  auto [v1, v2] = views_of_both(l1, l2);
+  return align_views(std::move(v1), std::move(v2), threshold, progress, nullptr);
 }
 
 std::vector<Step> align_with_flags(const std::vector<std::string>& l1,

@@ -176,13 +176,14 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
   // The two sheets' row texts are built at the same time when the sheets are long, each in
   // parts of at least rows_per_thread_minimum rows where there are the cores: two, four where
-  // there are eight, six where there are twelve.
+  // there are eight, six where there are twelve, seven where there are fourteen.
   const int shorter = std::min(rmax1, rmax2);
   const auto cores = std::thread::hardware_concurrency();
   const auto parts_fit = [shorter](int parts) {
     return shorter >= parts * static_cast<int>(rows_per_thread_minimum);
   };
   const int text_threads = !parts_fit(1)                 ? 1
+                           : cores >= 14 && parts_fit(7) ? 14
                            : cores >= 12 && parts_fit(6) ? 12
                            : cores >= 8 && parts_fit(4)  ? 8
                            : cores >= 4                  ? 4

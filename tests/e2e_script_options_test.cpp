@@ -83,12 +83,14 @@ TEST_F(ScriptOptions, StatusOutputAndFilesForEveryOutcome) {
     const char* name;
     std::vector<std::string> options;
     bool exit_code;
-    const char* json;  // nullptr, a file name or "-"
+    const char* json;    // nullptr, a file name or "-"
+    bool stale = false;  // a longer file is there before the run
   };
   const Reporting reportings[] = {
       {"plain", {}, false, nullptr},
       {"--exit-code", {"--exit-code"}, true, nullptr},
       {"--json file", {"--json", "out.json"}, false, "out.json"},
+      {"--json over a longer file", {"--json", "out.json"}, false, "out.json", true},
       {"--json - --exit-code", {"--json", "-", "--exit-code"}, true, "-"},
       {"--no-progress --exit-code", {"--no-progress", "--exit-code"}, true, nullptr},
   };
@@ -96,6 +98,7 @@ TEST_F(ScriptOptions, StatusOutputAndFilesForEveryOutcome) {
     for (const auto& r : reportings) {
       SCOPED_TRACE(std::string(c.name) + ", " + r.name);
       clean();
+      if (r.stale) std::ofstream(dir_ / "out.json") << std::string(100000, 'x');
       std::vector<std::string> args = c.args;
       args.insert(args.end(), r.options.begin(), r.options.end());
       const auto result = run(args);
@@ -130,7 +133,7 @@ TEST_F(ScriptOptions, StatusOutputAndFilesForEveryOutcome) {
 
       const bool to_stdout = r.json != nullptr && std::string(r.json) == "-";
       const bool to_file = r.json != nullptr && !to_stdout;
-      EXPECT_EQ(fs::exists(dir_ / "out.json"), to_file && ran);
+      EXPECT_EQ(fs::exists(dir_ / "out.json"), (to_file && ran) || r.stale);
       if (!to_stdout) {
         EXPECT_EQ(result.out, "");
       }

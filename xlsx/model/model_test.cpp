@@ -57,6 +57,40 @@ TEST(Worksheet, SparseCellsInAnyOrderAndExtent) {
   EXPECT_EQ(ws.rows()[0].index, 2);
 }
 
+// Rows read into sheets of their own move over whole when they follow the rows already there,
+// the extent as adding them one by one would leave it; rows that do not follow stay where they are.
+TEST(Worksheet, AppendRowsOfTakesOnlyRowsThatFollow) {
+  Workbook wb;
+  Worksheet& ws = wb.add_sheet("s");
+  ws.set_value(1, 1, std::int64_t{1});
+  ws.set_value(2, 3, std::string("b"));
+  Worksheet& later = wb.add_sheet("later");
+  later.set_value(3, 5, std::string("c"));
+  Row tall;
+  tall.index = 7;
+  tall.height = 30;
+  later.add_row(std::move(tall));  // a height only: no part of the extent
+  Worksheet& overlapping = wb.add_sheet("overlapping");
+  overlapping.set_value(3, 9, std::int64_t{9});
+  Worksheet& empty = wb.add_sheet("empty");
+
+  EXPECT_TRUE(ws.append_rows_of(empty));
+  ASSERT_TRUE(ws.append_rows_of(later));
+  EXPECT_TRUE(later.rows().empty());
+  ASSERT_EQ(ws.rows().size(), 4u);
+  EXPECT_EQ(ws.rows()[2].index, 3);
+  EXPECT_EQ(ws.rows()[3].index, 7);
+  EXPECT_EQ(ws.row_height(7), 30);
+  EXPECT_EQ(std::get<Text>(ws.value(3, 5)), "c");
+  EXPECT_EQ(ws.max_row(), 3);
+  EXPECT_EQ(ws.max_col(), 5);
+
+  EXPECT_FALSE(ws.append_rows_of(overlapping));
+  EXPECT_EQ(overlapping.rows().size(), 1u);
+  EXPECT_EQ(ws.rows().size(), 4u);
+  EXPECT_EQ(ws.max_col(), 5);
+}
+
 TEST(Worksheet, CellBeyondXfdIsAnError) {
   Workbook wb;
   Worksheet& ws = wb.add_sheet("s");

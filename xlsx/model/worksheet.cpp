@@ -1,6 +1,7 @@
 #include "xlsx/model/worksheet.h"
 
 #include <algorithm>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -129,6 +130,17 @@ void Worksheet::set_row_stream(std::shared_ptr<const RowStream> stream, int last
   row_stream_ = std::move(stream);
   max_row_ = std::max(max_row_, last_row);
   max_col_ = std::max(max_col_, last_col);
+}
+
+bool Worksheet::append_rows_of(Worksheet& from) {
+  if (from.rows_.empty()) return true;
+  if (!rows_.empty() && rows_.back().index >= from.rows_.front().index) return false;
+  max_row_ = std::max(max_row_, from.max_row_);
+  max_col_ = std::max(max_col_, from.max_col_);
+  rows_.insert(rows_.end(), std::make_move_iterator(from.rows_.begin()),
+               std::make_move_iterator(from.rows_.end()));
+  from.rows_.clear();
+  return true;
 }
 
 void Worksheet::add_row(Row row) {

@@ -163,6 +163,11 @@ class Worksheet {
   // those of the same column, and its height, when it has one, the old height. Some producers
   // write each cell of a row in a row element of its own.
   void merge_row(Row row);
+  // Moves every row of `from` to the end of this sheet, whose extent grows to take in `from`'s,
+  // and returns true; returns false and moves nothing unless they all come after the rows here.
+  // For readers that read stretches of rows into sheets of their own: each row was checked when
+  // its sheet took it, so a long sheet's rows are not walked again.
+  bool append_rows_of(Worksheet& from);
   // Room for `n` rows in all, for writers that know the length of the sheet up front.
   void reserve_rows(std::size_t n) { rows_.reserve(n); }
   // Hands the rows below the stored ones to `stream`, which reaches row `last_row` and column

@@ -587,6 +587,12 @@ class StretchReaders {
       if (into.count == 0) into.first = u.first;
       into.count += u.count;
     }
+    // Rows that all come after those here are taken over whole, as each was checked when the
+    // stretch's sheet took it.
+    if (sheet_.append_rows_of(*s.sheet)) {
+      s.sheet.reset();
+      return;
+    }
     for (Row& row : s.sheet->take_rows()) {
       if (sheet_.find_row(row.index) != nullptr) {
         sheet_.merge_row(std::move(row));
