@@ -81,7 +81,7 @@ TEST(Worksheet, AppendRowsOfTakesOnlyRowsThatFollow) {
   EXPECT_EQ(ws.rows()[2].index, 3);
   EXPECT_EQ(ws.rows()[3].index, 7);
   EXPECT_EQ(ws.row_height(7), 30);
-  EXPECT_EQ(std::get<Text>(ws.value(3, 5)), "c");
+  EXPECT_EQ(get<Text>(ws.value(3, 5)), "c");
   EXPECT_EQ(ws.max_row(), 3);
   EXPECT_EQ(ws.max_col(), 5);
 
