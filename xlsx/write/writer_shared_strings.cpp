@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "xlsx/model/ooxml_names.h"
 #include "xlsx/write/ordered_blocks.h"
+#include "xlsx/write/zip_writer.h"
 
 namespace xlsx {
 
@@ -61,18 +63,28 @@ void SharedStrings::grow() {
 
 std::uint32_t SharedStrings::index_copy(std::string text) { return index(Text(text)); }
 
-void SharedStrings::write(XmlWriter& w) const {
+void SharedStrings::write(XmlWriter& w, TaskPool* workers) const {
   w.declaration();
   w.root("sst", ooxml::ns_main);
   w.attr("count", static_cast<std::int64_t>(count_));
   w.attr("uniqueCount", texts_.size());
   w.close();
-  // Long tables are written on every core, a block of texts at a time.
-  constexpr std::size_t block = 16384;
-  OrderedBlocks blocks([&w](std::string& text) { w.put(text); });
-  for (std::size_t first = 0; first < texts_.size(); first += block) {
-    const std::size_t last = std::min(texts_.size(), first + block);
-    blocks.add([this, first, last](std::string& out) {
+  // Long tables are written on every core, a block of texts at a time. A block of about one
+  // compression chunk of XML is handed on as that chunk, and its buffer comes back for a later
+  // block: the buffers in flight stay few and small, however long the texts.
+  constexpr std::size_t block_bytes = ZipWriter::kChunkSize * 7 / 8;
+  constexpr std::size_t markup = sizeof "<si><t></t></si>" - 1;
+  std::optional<OrderedBlocks> blocks;
+  auto emit = [&w](std::string& text) { w.put(text); };
+  if (workers != nullptr) {
+    blocks.emplace(emit, *workers);
+  } else {
+    blocks.emplace(emit);
+  }
+  for (std::size_t first = 0; first < texts_.size();) {
+    std::size_t last = first, bytes = 0;
+    while (last < texts_.size() && bytes < block_bytes) bytes += texts_[last++].size() + markup;
+    blocks->add([this, first, last](std::string& out) {
       for (std::size_t k = first; k < last; ++k) {
         const std::string_view t = texts_[k].view();
         out += needs_space_preserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
@@ -80,8 +92,9 @@ void SharedStrings::write(XmlWriter& w) const {
         out += "</t></si>";
       }
     });
+    first = last;
   }
-  blocks.finish();
+  blocks->finish();
   w.raw("</sst>");
   w.finish();
 }

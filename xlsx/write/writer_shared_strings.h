@@ -10,6 +10,8 @@
 
 namespace xlsx {
 
+class TaskPool;
+
 // The shared-string table of a package being written: each distinct text once, in the order of
 // first use. The table holds each new text (a cell's Text shares its block), so rows made while
 // the package is written may go once written.
@@ -23,8 +25,8 @@ class SharedStrings {
 
   std::size_t unique_count() const { return texts_.size(); }
 
-  // Writes xl/sharedStrings.xml.
-  void write(XmlWriter& w) const;
+  // Writes xl/sharedStrings.xml, a long table on the threads of `workers` when given.
+  void write(XmlWriter& w, TaskPool* workers = nullptr) const;
 
  private:
   std::uint32_t find_or_add(const Text& text, std::string_view whole);
