@@ -20,6 +20,7 @@
 #include "report/detail_limits.h"
 #include "report/detail_row.h"
 #include "report/detail_row_stream.h"
+#include "report/shared_row_texts.h"
 #include "report/table_rows.h"
 #include "report/unified_columns.h"
 
@@ -190,6 +191,9 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   RowTexts texts1, texts2;
   std::tie(texts1, texts2) =
       both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options, text_threads);
+  // The rows both sheets have alike hold their texts once from here to the end of the save: the
+  // outcomes, the detail rows and the report's shared strings share them.
+  if (!hooks.summary_only) share_equal_texts(texts1.texts, texts2.texts);
   std::vector<xlsx::Text>& l1 = texts1.texts;
   std::vector<xlsx::Text>& l2 = texts2.texts;
   double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back
