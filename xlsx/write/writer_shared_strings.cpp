@@ -31,15 +31,17 @@ std::uint32_t SharedStrings::find_or_add(const Text& text, std::string_view whol
   ++count_;
   const std::size_t full = std::hash<std::string_view>{}(cut);
   const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t t = hash >> (32 - kTableBits);
+  std::vector<std::uint64_t>& table = tables_[t];
+  const std::size_t mask = table.size() - 1;
   for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
-    const std::uint64_t slot = slots_[pos];
+    const std::uint64_t slot = table[pos];
     if (slot == 0) {
       const auto id = static_cast<std::uint32_t>(texts_.size());
-      slots_[pos] = (std::uint64_t{hash} << 32) | (id + 1);
+      table[pos] = (std::uint64_t{hash} << 32) | (id + 1);
       // A text over the limit is held as its cut, in a block of its own.
       texts_.push_back(cut.size() == whole.size() ? text : Text(cut));
-      if (texts_.size() * 4 > slots_.size() * 3) grow();
+      if (++filled_[t] * std::size_t{4} > table.size() * 3) grow(table);
       return id;
     }
     if ((slot >> 32) == hash) {
@@ -49,16 +51,16 @@ std::uint32_t SharedStrings::find_or_add(const Text& text, std::string_view whol
   }
 }
 
-void SharedStrings::grow() {
-  std::vector<std::uint64_t> slots(slots_.size() * 2, 0);
+void SharedStrings::grow(std::vector<std::uint64_t>& table) {
+  std::vector<std::uint64_t> slots(table.size() * 2, 0);
   const std::size_t mask = slots.size() - 1;
-  for (const std::uint64_t slot : slots_) {
+  for (const std::uint64_t slot : table) {
     if (slot == 0) continue;
     std::size_t pos = (slot >> 32) & mask;
     while (slots[pos] != 0) pos = (pos + 1) & mask;
     slots[pos] = slot;
   }
-  slots_.swap(slots);
+  table.swap(slots);
 }
 
 std::uint32_t SharedStrings::index_copy(std::string text) { return index(Text(text)); }
