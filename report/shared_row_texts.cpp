@@ -1,6 +1,8 @@
 #include "report/shared_row_texts.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace report {
 
@@ -15,7 +17,13 @@ void share_equal_texts(const std::vector<xlsx::Text>& left, std::vector<xlsx::Te
       const long i = static_cast<long>(j) + d;
       if (i < 0 || i >= n) return false;
       const xlsx::Text& other = left[static_cast<std::size_t>(i)];
-      return other.size() == text.size() && other.view() == text.view();
+      if (other.size() != text.size()) return false;
+      // Rows of one layout often differ only in their last cells: their ends first, so a row
+      // with no equal one near it costs a few bytes a candidate, not its common beginning.
+      const std::size_t size = text.size();
+      const std::size_t tail = std::min<std::size_t>(size, 8);
+      return std::memcmp(other.data() + size - tail, text.data() + size - tail, tail) == 0 &&
+             other.view() == text.view();
     };
     bool found = equal_at(distance);
     for (long step = 1; !found && step <= reach; ++step) {
