@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "matching/compare_options.h"
@@ -25,13 +26,28 @@ void write_detail_row(const xlsx::Worksheet& ws1, const xlsx::Worksheet& ws2,
                       const matching::TargetColumns& columns, int ridx, xlsx::Worksheet& tws,
                       StyleMemo& memo);
 
+// A step's ratio in two decimals, or none, in one word: a ratio's text is never empty, so the
+// empty text stands for none. Read as a std::optional.
+class RatioText {
+ public:
+  RatioText() = default;
+  RatioText(xlsx::Text text) : text_(std::move(text)) {}  // NOLINT(google-explicit-constructor)
+  explicit operator bool() const noexcept { return !text_.empty(); }
+  const xlsx::Text& operator*() const noexcept { return text_; }
+  friend bool operator==(const RatioText&, const RatioText&) = default;
+
+ private:
+  xlsx::Text text_;
+};
+
 // What a step's row says of the step besides its copied cells: the joined texts of B and C, the
 // x flag of F and the ratio of H. The report's summary counts the flags before the rows exist.
+// A long sheet keeps one for every step until its rows are written: four words.
 struct StepOutcome {
   xlsx::Text left;   // the left row's joined text; empty without a left row
   xlsx::Text right;  // the right row's, the same text as the left one for an unchanged pair
+  RatioText ratio;   // for a pair only
   bool x = false;    // the joined texts differ, or the row is on one side only
-  std::optional<xlsx::Text> ratio;  // two decimals, for a pair only
 };
 
 // Under `options` ignored columns leave the joined texts, and where equality is loosened the x

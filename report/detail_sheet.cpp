@@ -20,6 +20,7 @@
 #include "report/detail_limits.h"
 #include "report/detail_row.h"
 #include "report/detail_row_stream.h"
+#include "report/shared_row_texts.h"
 #include "report/table_rows.h"
 #include "report/unified_columns.h"
 
@@ -40,6 +41,12 @@ struct RowTexts {
   std::vector<xlsx::Text> shown;
   matching::RowKeys keys;  // with a key only
 
+  // Makes room for `rows` rows in all, so that appending parts grows nothing twice.
+  void reserve(std::size_t rows) {
+    texts.reserve(rows);
+    if (!as_is.empty()) as_is.reserve(rows);
+    if (!shown.empty()) shown.reserve(rows);
+  }
   // Appends the rows of `more`, which follow these.
   void append(RowTexts&& more) {
     texts.insert(texts.end(), std::make_move_iterator(more.texts.begin()),
@@ -104,10 +111,22 @@ std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rma
   }
   // The right sheet's first part on this thread.
   RowTexts l2 = sheet_row_texts(ws2, 1, part_end(rmax2, 1), cmax2, columns, options);
+  // Every part is in before they are joined into a sheet's texts of the right size.
+  auto joined = [](RowTexts first, std::vector<std::future<RowTexts>>& rest) {
+    std::vector<RowTexts> parts;
+    std::size_t rows = first.texts.size();
+    for (std::future<RowTexts>& part : rest) {
+      parts.push_back(part.get());
+      rows += parts.back().texts.size();
+    }
+    first.reserve(rows);
+    for (RowTexts& part : parts) first.append(std::move(part));
+    return first;
+  };
   RowTexts l1 = left.front().get();
-  for (std::size_t k = 1; k < left.size(); ++k) l1.append(left[k].get());
-  for (std::future<RowTexts>& part : right) l2.append(part.get());
-  return {std::move(l1), std::move(l2)};
+  std::vector<std::future<RowTexts>> left_rest(std::make_move_iterator(left.begin() + 1),
+                                               std::make_move_iterator(left.end()));
+  return {joined(std::move(l1), left_rest), joined(std::move(l2), right)};
 }
 
 // Freeing the row texts of long sheets one by one takes a noticeable while: a thread of its own
@@ -191,6 +210,9 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   RowTexts texts1, texts2;
   std::tie(texts1, texts2) =
       both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options, text_threads);
+  // The rows both sheets have alike hold their texts once from here to the end of the save: the
+  // outcomes, the detail rows and the report's shared strings share them.
+  if (!hooks.summary_only) share_equal_texts(texts1.texts, texts2.texts);
   std::vector<xlsx::Text>& l1 = texts1.texts;
   std::vector<xlsx::Text>& l2 = texts2.texts;
   double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back

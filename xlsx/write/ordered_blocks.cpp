@@ -12,6 +12,9 @@ OrderedBlocks::OrderedBlocks(Emit emit, unsigned workers) : emit_(std::move(emit
   workers_ = workers != 0 ? workers : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
+OrderedBlocks::OrderedBlocks(Emit emit, TaskPool& pool)
+    : emit_(std::move(emit)), workers_(pool.size()), shared_(&pool) {}
+
 OrderedBlocks::~OrderedBlocks() {
   for (auto& block : in_flight_) {
     if (block.valid()) block.wait();
@@ -28,7 +31,8 @@ void OrderedBlocks::add(Format format) {
     return;
   }
   if (!pool_) {
-    pool_ = std::make_unique<TaskPool>(workers_);
+    if (shared_ == nullptr) own_pool_ = std::make_unique<TaskPool>(workers_);
+    pool_ = shared_ != nullptr ? shared_ : own_pool_.get();
     submit(std::move(first_));
     first_ = nullptr;
   }

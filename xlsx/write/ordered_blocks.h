@@ -25,6 +25,9 @@ class OrderedBlocks {
   // `workers` 0 takes the machine's cores (at most four); 1 formats on the caller's thread. A part
   // of one block is formatted on the caller's thread too: the workers start with a second block.
   explicit OrderedBlocks(Emit emit, unsigned workers = 0);
+  // The same on the threads of `pool`, which outlives the blocks; as many blocks are in flight as
+  // it has threads.
+  OrderedBlocks(Emit emit, TaskPool& pool);
   // Waits for the blocks still being formatted and drops their text.
   ~OrderedBlocks();
   OrderedBlocks(const OrderedBlocks&) = delete;
@@ -48,9 +51,11 @@ class OrderedBlocks {
   unsigned workers_;
   std::deque<std::future<std::string>> in_flight_;
   std::vector<std::string> spare_;
-  Format first_;                    // the first block, held until a second one comes
-  std::unique_ptr<TaskPool> pool_;  // started with the second block; declared last, so its
-                                    // threads end before the blocks they fill go
+  Format first_;                // the first block, held until a second one comes
+  TaskPool* pool_ = nullptr;    // the pool the blocks are formatted on, once a second block comes
+  TaskPool* shared_ = nullptr;  // a pool given by the caller
+  std::unique_ptr<TaskPool> own_pool_;  // otherwise started with the second block; declared
+                                        // last, so its threads end before the blocks they fill go
 };
 
 }  // namespace xlsx

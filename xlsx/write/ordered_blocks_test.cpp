@@ -4,28 +4,39 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "xlsx/write/task_pool.h"
+
 namespace xlsx {
 namespace {
 
+// Whether on threads of their own or on a pool that several parts share in turn.
 TEST(OrderedBlocks, BlocksComeOutInOrderWhateverTheirSpeed) {
-  for (const unsigned workers : {1u, 2u, 4u}) {
+  TaskPool shared(3);
+  for (const unsigned workers : {1u, 2u, 4u, 0u, 0u}) {
     std::string out;
-    OrderedBlocks blocks([&out](std::string& text) { out += text + ","; }, workers);
+    std::optional<OrderedBlocks> blocks;
+    auto emit = [&out](std::string& text) { out += text + ","; };
+    if (workers == 0) {
+      blocks.emplace(emit, shared);
+    } else {
+      blocks.emplace(emit, workers);
+    }
     std::string expected;
     for (int k = 0; k < 40; ++k) {
       // Early blocks take longest, so later ones finish first.
-      blocks.add([k](std::string& text) {
+      blocks->add([k](std::string& text) {
         std::this_thread::sleep_for(std::chrono::microseconds((40 - k) * 50));
         text = std::to_string(k);
       });
       expected += std::to_string(k) + ",";
     }
-    blocks.finish();
-    EXPECT_EQ(out, expected) << workers << " workers";
+    blocks->finish();
+    EXPECT_EQ(out, expected) << workers << " workers (0: the shared pool)";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "xlsx/write/task_pool.h"
 #include "xlsx/write/writer_shared_strings.h"
 #include "xlsx/write/writer_styles.h"
 
@@ -16,6 +17,8 @@ struct SheetWriteContext {
   bool date1904 = false;
   // Called with the number of cells written since the last call.
   std::function<void(std::uint64_t)> progress;
+  // The package's workers, which make long parts' XML; null: the part starts threads of its own.
+  TaskPool* workers = nullptr;
 };
 
 }  // namespace xlsx

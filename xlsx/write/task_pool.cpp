@@ -1,17 +1,24 @@
 #include "xlsx/write/task_pool.h"
 
+#include <algorithm>
+
 namespace xlsx {
 
-TaskPool::TaskPool(unsigned threads) {
+TaskPool::TaskPool(unsigned threads) : size_(std::max(threads, 1u)) {}
+
+void TaskPool::start() {
   try {
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+    for (unsigned i = 0; i < size_; ++i) threads_.emplace_back([this] { run(); });
   } catch (...) {
     stop();  // the threads already started end before the error leaves
+    MutexLock lock(mutex_);
+    stop_ = false;  // a later task tries again
     throw;
   }
 }
 
 void TaskPool::post(std::function<void()> task) {
+  if (threads_.empty()) start();
   {
     MutexLock lock(mutex_);
     tasks_.push_back(std::move(task));

@@ -1,9 +1,12 @@
 #include "xlsx/write/writer_package.h"
 
+#include <algorithm>
 #include <ctime>
+#include <thread>
 
 #include "xlsx/model/office_theme.h"
 #include "xlsx/model/ooxml_names.h"
+#include "xlsx/write/task_pool.h"
 #include "xlsx/write/writer_shared_strings.h"
 #include "xlsx/write/writer_sheet.h"
 #include "xlsx/write/writer_styles.h"
@@ -53,7 +56,11 @@ void write_package(const Workbook& book, ZipSink& sink, const WriteProgress& pro
   for (std::size_t i = 0; i < book.sheet_count(); ++i) {
     tables += static_cast<int>(book.sheet(i).tables().size());
   }
-  ZipWriter zip(sink);
+  // One set of workers for the whole package, which make the long parts' XML and deflate it: the
+  // threads that allocate while a report is written are few, and the memory a thread freed after
+  // one part serves the next.
+  TaskPool workers(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+  ZipWriter zip(sink, 1, &workers);
   StylesPart styles(book.styles());
   SharedStrings strings;
 
@@ -68,7 +75,7 @@ void write_package(const Workbook& book, ZipSink& sink, const WriteProgress& pro
   part(zip, std::string(ooxml::part_workbook_rels),
        [&](XmlWriter& w) { write_workbook_rels(w, book.sheet_count()); });
 
-  SheetWriteContext ctx{styles, strings, book.date1904, report};
+  SheetWriteContext ctx{styles, strings, book.date1904, report, &workers};
   int table_number = 1;
   for (std::size_t i = 0; i < book.sheet_count(); ++i) {
     const Worksheet& ws = book.sheet(i);
@@ -92,7 +99,8 @@ void write_package(const Workbook& book, ZipSink& sink, const WriteProgress& pro
   // After the sheets: conditional formats and calendar values add formats while sheets are written.
   part(zip, std::string(ooxml::part_styles),
        [&](XmlWriter& w) { styles.write(w, book.indexed_colors); });
-  part(zip, std::string(ooxml::part_shared_strings), [&](XmlWriter& w) { strings.write(w); });
+  part(zip, std::string(ooxml::part_shared_strings),
+       [&](XmlWriter& w) { strings.write(w, &workers); });
   zip.finish();
   if (progress) progress(1.0);
 }

@@ -9,6 +9,7 @@
 
 #include "xlsx/read/reader.h"
 #include "xlsx/read/zip_reader.h"
+#include "xlsx/write/task_pool.h"
 #include "xlsx/write/writer.h"
 #include "xlsx/write/writer_shared_strings.h"
 #include "xlsx/write/writer_styles.h"
@@ -346,6 +347,43 @@ TEST(WriterParts, SharedStringsNumberSharedAndEqualTextsAlike) {
   });
   table.write(w);
   EXPECT_THAT(xml, HasSubstr(" count=\"" + std::to_string(4 + 7 * 20000) + "\""));
+}
+
+// A long table is written in blocks of about a compression chunk each, on the package's workers
+// or on threads of its own: every text comes once, in order, whatever the lengths at the blocks'
+// edges (a text of the cell limit, thousands of one-character texts, texts to escape).
+TEST(WriterParts, LongSharedStringTablesComeOutWholeInBlocks) {
+  SharedStrings table;
+  std::string expected_texts;
+  for (int k = 0; k < 60000; ++k) {
+    std::string text = k % 5000 == 0 ? std::string(kMaxCellTextLength, 'a' + k % 26)
+                       : k % 7 == 0  ? " lead " + std::to_string(k)
+                       : k % 3 == 0  ? std::to_string(k) + " < & > " + std::string(k % 200, 'x')
+                       : k < 30000   ? std::to_string(k)
+                                     : "text " + std::to_string(k) + std::string(k % 90, 'y');
+    ASSERT_EQ(table.index(Text(text)), static_cast<std::uint32_t>(k));
+    expected_texts += needs_space_preserve(text) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
+    append_text(expected_texts, text);
+    expected_texts += "</t></si>";
+  }
+  ASSERT_GT(expected_texts.size(), 4u << 20);  // several blocks
+  auto written = [&table](TaskPool* workers) {
+    std::string xml;
+    XmlWriter w([&xml](std::string& text) {
+      xml += text;
+      text.clear();
+    });
+    table.write(w, workers);
+    return xml;
+  };
+  TaskPool workers(3);
+  for (TaskPool* pool : {static_cast<TaskPool*>(nullptr), &workers}) {
+    const std::string xml = written(pool);
+    const std::size_t body = xml.find("<si>");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_THAT(xml.substr(0, body), HasSubstr("count=\"60000\" uniqueCount=\"60000\">"));
+    EXPECT_TRUE(xml.substr(body) == expected_texts + "</sst>") << (pool ? "shared" : "own");
+  }
 }
 
 // A sheet long enough to be written in blocks on several threads reads as one written in order:

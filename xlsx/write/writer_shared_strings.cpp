@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "xlsx/model/ooxml_names.h"
 #include "xlsx/write/ordered_blocks.h"
+#include "xlsx/write/zip_writer.h"
 
 namespace xlsx {
 
@@ -29,15 +31,17 @@ std::uint32_t SharedStrings::find_or_add(const Text& text, std::string_view whol
   ++count_;
   const std::size_t full = std::hash<std::string_view>{}(cut);
   const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
-  const std::size_t mask = slots_.size() - 1;
+  const std::size_t t = hash >> (32 - kTableBits);
+  std::vector<std::uint64_t>& table = tables_[t];
+  const std::size_t mask = table.size() - 1;
   for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
-    const std::uint64_t slot = slots_[pos];
+    const std::uint64_t slot = table[pos];
     if (slot == 0) {
       const auto id = static_cast<std::uint32_t>(texts_.size());
-      slots_[pos] = (std::uint64_t{hash} << 32) | (id + 1);
+      table[pos] = (std::uint64_t{hash} << 32) | (id + 1);
       // A text over the limit is held as its cut, in a block of its own.
       texts_.push_back(cut.size() == whole.size() ? text : Text(cut));
-      if (texts_.size() * 4 > slots_.size() * 3) grow();
+      if (++filled_[t] * std::size_t{4} > table.size() * 3) grow(table);
       return id;
     }
     if ((slot >> 32) == hash) {
@@ -47,32 +51,42 @@ std::uint32_t SharedStrings::find_or_add(const Text& text, std::string_view whol
   }
 }
 
-void SharedStrings::grow() {
-  std::vector<std::uint64_t> slots(slots_.size() * 2, 0);
+void SharedStrings::grow(std::vector<std::uint64_t>& table) {
+  std::vector<std::uint64_t> slots(table.size() * 2, 0);
   const std::size_t mask = slots.size() - 1;
-  for (const std::uint64_t slot : slots_) {
+  for (const std::uint64_t slot : table) {
     if (slot == 0) continue;
     std::size_t pos = (slot >> 32) & mask;
     while (slots[pos] != 0) pos = (pos + 1) & mask;
     slots[pos] = slot;
   }
-  slots_.swap(slots);
+  table.swap(slots);
 }
 
 std::uint32_t SharedStrings::index_copy(std::string text) { return index(Text(text)); }
 
-void SharedStrings::write(XmlWriter& w) const {
+void SharedStrings::write(XmlWriter& w, TaskPool* workers) const {
   w.declaration();
   w.root("sst", ooxml::ns_main);
   w.attr("count", static_cast<std::int64_t>(count_));
   w.attr("uniqueCount", texts_.size());
   w.close();
-  // Long tables are written on every core, a block of texts at a time.
-  constexpr std::size_t block = 16384;
-  OrderedBlocks blocks([&w](std::string& text) { w.put(text); });
-  for (std::size_t first = 0; first < texts_.size(); first += block) {
-    const std::size_t last = std::min(texts_.size(), first + block);
-    blocks.add([this, first, last](std::string& out) {
+  // Long tables are written on every core, a block of texts at a time. A block of about one
+  // compression chunk of XML is handed on as that chunk, and its buffer comes back for a later
+  // block: the buffers in flight stay few and small, however long the texts.
+  constexpr std::size_t block_bytes = ZipWriter::kChunkSize * 7 / 8;
+  constexpr std::size_t markup = sizeof "<si><t></t></si>" - 1;
+  std::optional<OrderedBlocks> blocks;
+  auto emit = [&w](std::string& text) { w.put(text); };
+  if (workers != nullptr) {
+    blocks.emplace(emit, *workers);
+  } else {
+    blocks.emplace(emit);
+  }
+  for (std::size_t first = 0; first < texts_.size();) {
+    std::size_t last = first, bytes = 0;
+    while (last < texts_.size() && bytes < block_bytes) bytes += texts_[last++].size() + markup;
+    blocks->add([this, first, last](std::string& out) {
       for (std::size_t k = first; k < last; ++k) {
         const std::string_view t = texts_[k].view();
         out += needs_space_preserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
@@ -80,8 +94,9 @@ void SharedStrings::write(XmlWriter& w) const {
         out += "</t></si>";
       }
     });
+    first = last;
   }
-  blocks.finish();
+  blocks->finish();
   w.raw("</sst>");
   w.finish();
 }

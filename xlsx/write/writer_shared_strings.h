@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "xlsx/write/xml_writer.h"
 
 namespace xlsx {
+
+class TaskPool;
 
 // The shared-string table of a package being written: each distinct text once, in the order of
 // first use. The table holds each new text (a cell's Text shares its block), so rows made while
@@ -23,20 +26,27 @@ class SharedStrings {
 
   std::size_t unique_count() const { return texts_.size(); }
 
-  // Writes xl/sharedStrings.xml.
-  void write(XmlWriter& w) const;
+  // Writes xl/sharedStrings.xml, a long table on the threads of `workers` when given.
+  void write(XmlWriter& w, TaskPool* workers = nullptr) const;
 
  private:
   std::uint32_t find_or_add(const Text& text, std::string_view whole);
-  void grow();
+  void grow(std::vector<std::uint64_t>& table);
 
   // Open addressing over texts_: a slot holds 32 bits of the text's hash (high half) and its
   // index + 1 (low half), 0 when free. Sheets look up every text cell here: a new text costs one
-  // probe into this flat table, and the texts themselves are compared only on a hash match. A
-  // report of millions of rows holds millions of distinct texts, so the table fills to three
-  // quarters before it doubles, and each text is one word.
-  std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1024, 0);
-  std::vector<Text> texts_;
+  // probe into a flat table, and the texts themselves are compared only on a hash match. A
+  // report of millions of rows holds millions of distinct texts, so a table fills to three
+  // quarters before it doubles, and each text is one word. The slots are spread over
+  // kTables tables by the hash's top bits, each doubling on its own, and the texts lie in
+  // blocks that never move: the table grows a little at a time, never holding an old and a new
+  // copy of all its slots at once.
+  static constexpr int kTableBits = 6;
+  static constexpr std::size_t kTables = std::size_t{1} << kTableBits;
+  std::vector<std::vector<std::uint64_t>> tables_ =
+      std::vector<std::vector<std::uint64_t>>(kTables, std::vector<std::uint64_t>(16, 0));
+  std::vector<std::uint32_t> filled_ = std::vector<std::uint32_t>(kTables, 0);
+  std::deque<Text> texts_;
   // Cell texts met lately whose bytes are those the table holds, by where they lie: the cells
   // that share one text (a shared string's cells, a row's copies in the detail sheet's blocks)
   // find its index without hashing it again. A hit is the very bytes of a held text, which stay

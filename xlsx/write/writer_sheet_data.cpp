@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,8 +246,10 @@ class BlockWriter {
 };
 
 // About this many written cells make one block: enough to keep a worker busy for a while, few
-// enough that the blocks in flight take little memory.
-constexpr std::uint64_t kBlockCells = std::uint64_t{1} << 16;
+// enough that the blocks in flight take little memory. A detail sheet's cell takes about 33 bytes
+// of XML, so its block is about one compression chunk, which is handed on whole and whose buffer
+// comes back for a later block.
+constexpr std::uint64_t kBlockCells = std::uint64_t{1} << 15;
 
 }  // namespace
 
@@ -274,7 +277,14 @@ void write_sheet_data(XmlWriter& w, const Worksheet& ws, SheetWriteContext& ctx)
   };
 
   w.raw("<sheetData>");
-  OrderedBlocks blocks([&w](std::string& text) { w.put(text); });
+  std::optional<OrderedBlocks> ordered;
+  auto emit = [&w](std::string& text) { w.put(text); };
+  if (ctx.workers != nullptr) {
+    ordered.emplace(emit, *ctx.workers);
+  } else {
+    ordered.emplace(emit);
+  }
+  OrderedBlocks& blocks = *ordered;
   std::uint64_t since_progress = 0;
   auto count = [&](const RowBlock& block) {
     since_progress += block.cells;

@@ -151,7 +151,8 @@ void FileSink::write_through(const char* data, std::size_t size) {
   }
 }
 
-ZipWriter::ZipWriter(ZipSink& sink, int level) : sink_(sink), level_(level) {
+ZipWriter::ZipWriter(ZipSink& sink, int level, TaskPool* pool)
+    : sink_(sink), level_(level), pool_(pool) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   if (gmtime_r(&now, &tm) != nullptr && tm.tm_year >= 80) {
@@ -263,9 +264,10 @@ void ZipWriter::submit(bool last) {
   }
   // No more jobs than kMaxJobs + 1 are ever queued: more threads would only each take a heap and
   // a work area of their own, resident for the rest of the save.
-  if (!pool_) {
-    pool_ = std::make_unique<TaskPool>(
+  if (pool_ == nullptr) {
+    own_pool_ = std::make_unique<TaskPool>(
         std::clamp(std::thread::hardware_concurrency(), 2u, static_cast<unsigned>(kMaxJobs + 1)));
+    pool_ = own_pool_.get();
   }
   pool_->post([task] { (*task)(); });
   while (jobs_.size() > kMaxJobs) collect_one();

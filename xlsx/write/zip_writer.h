@@ -51,8 +51,9 @@ class FileSink : public ZipSink {
 
 class ZipWriter {
  public:
-  // `level` is the zlib compression level (1 = fastest).
-  explicit ZipWriter(ZipSink& sink, int level = 1);
+  // `level` is the zlib compression level (1 = fastest). Chunks are deflated on `pool` when given
+  // (it outlives the writer), otherwise on threads of the writer's own.
+  explicit ZipWriter(ZipSink& sink, int level = 1, TaskPool* pool = nullptr);
   ~ZipWriter();
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
@@ -101,7 +102,8 @@ class ZipWriter {
   bool open_ = false;
   std::string pending_;     // input not yet handed to a job
   std::string dictionary_;  // the last 32 KiB of input handed on, which primes the next job
-  std::unique_ptr<TaskPool> pool_;
+  TaskPool* pool_;
+  std::unique_ptr<TaskPool> own_pool_;
   std::deque<std::future<Chunk>> jobs_;
   std::vector<std::string> spare_inputs_;
   std::vector<std::string> spare_outputs_;
