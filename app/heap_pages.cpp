@@ -63,16 +63,12 @@ void prepare_heap() {
   const HeapPlan plan = heap_plan(setting, physical);
 
 #if defined(VELMORA_HAVE_MIMALLOC)
-  // mimalloc serves the program: its heaps, one per thread, ask for huge pages themselves once
-  // told to, and nothing of the C library's heap is used.
-  if (plan.huge_reserve > 0) {
-    mi_option_enable(mi_option_large_os_pages);
-    // A thread's first segment is committed at once too, so it is mapped in huge pages like the
-    // rest; freed memory stays committed, as a huge page given back and faulted in again comes
-    // back as small pages.
-    mi_option_set(mi_option_eager_commit_delay, 0);
-    mi_option_disable(mi_option_allow_decommit);
-  }
+  // mimalloc serves the program, with a heap per thread, and nothing of the C library's heap is
+  // used. Its large pages stay off even where the kernel gives huge pages on request: every heap
+  // fills huge pages of its own, each only in part, and a large comparison peaked 1.1 to 1.5
+  // times as high with them for 3 to 9 % less time. A thread's first segment is committed at
+  // once, as the later ones are.
+  mi_option_set(mi_option_eager_commit_delay, 0);
   return;
 #endif
   if (plan.one_heap) mallopt(M_ARENA_MAX, 1);

@@ -29,9 +29,9 @@ HeapPlan heap_plan(std::string_view thp_enabled, std::size_t physical_bytes);
 
 // Sets up the heap by heap_plan for this machine, inside the process; a small comparison
 // touches only what it uses, so it costs no more than before. Where the program allocates through
-// mimalloc, a plan that reserves huge pages turns on mimalloc's large pages instead and the rest
-// of the plan is the C library's business. Does nothing outside Linux with glibc. Call it first
-// thing in main, before any thread starts.
+// mimalloc, the plan is the C library's business: mimalloc commits each thread's first segment at
+// once and keeps to small pages, as its heaps, one per thread, would fill huge pages only in part.
+// Does nothing outside Linux with glibc. Call it first thing in main, before any thread starts.
 void prepare_heap();
 
 // Runs `work` on a thread started after prepare_heap and returns what it returns. The heap's
