@@ -6,7 +6,7 @@
 // of reading it: inflating and parsing its two sheets with expat and no handlers, and the codec
 // floor: inflating its two sheets and deflating the report's worksheet and shared-string XML with
 // ISA-L at the writer's level, on one core. Goals: the whole run at most 1.0x the expat floor and
-// 2.5x the codec floor, peak memory at most 3x the two sheets' XML.
+// 2.5x the codec floor, peak memory at most 1.0x the two sheets' XML.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -108,17 +108,8 @@ double process_cpu_seconds() {
 
 // One run of the program on `input`; its peak resident memory in bytes, or -1 when it failed.
 double run_program(const fs::path& input, const fs::path& output) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(VELMORA_PROGRAM, VELMORA_PROGRAM, input.c_str(), "L", "R", "-o", output.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+  return bench::run_process(VELMORA_PROGRAM, {input.string(), "L", "R", "-o", output.string()})
+      .peak_bytes;
 }
 
 void BM_EndToEnd(benchmark::State& state) {

@@ -17,6 +17,11 @@ struct ProcessFigures {
 };
 ProcessFigures run_process(const std::string& program, const std::vector<std::string>& args);
 
+// Starts the process that starts every later run_process, forked now while this process is
+// small: a run's peak memory then counts nothing of this process. Call it before the benchmark
+// holds much (bench/small_spawner.cpp does, before main); runs start directly without it.
+void start_small_spawner();
+
 // The median of `values`. REQUIRES: not empty.
 double median(std::vector<double> values);
 
