@@ -270,33 +270,47 @@ class CellValue {
     if constexpr (std::is_same_v<T, Formula>) return u_.formula;
   }
 
+  // The type of one kind, as a value, for dispatch.
+  template <class T>
+  struct Kind {
+    using type = T;
+  };
+  // Calls `f(Kind<T>{})` for the kind numbered `kind` (no value for any other number): the one
+  // switch over the kinds that visiting, copying, moving, destroying and comparing share.
+  template <class F>
+  static decltype(auto) dispatch(std::size_t kind, F&& f) {
+    switch (kind) {
+      case value_kind::of<Text>:
+        return f(Kind<Text>{});
+      case value_kind::of<std::int64_t>:
+        return f(Kind<std::int64_t>{});
+      case value_kind::of<double>:
+        return f(Kind<double>{});
+      case value_kind::of<bool>:
+        return f(Kind<bool>{});
+      case value_kind::of<DateTime>:
+        return f(Kind<DateTime>{});
+      case value_kind::of<Date>:
+        return f(Kind<Date>{});
+      case value_kind::of<Time>:
+        return f(Kind<Time>{});
+      case value_kind::of<Duration>:
+        return f(Kind<Duration>{});
+      case value_kind::of<ErrorCode>:
+        return f(Kind<ErrorCode>{});
+      case value_kind::of<Formula>:
+        return f(Kind<Formula>{});
+      default:
+        return f(Kind<std::monostate>{});
+    }
+  }
+
   // Same kind and equal values; reals compare as doubles do (a NaN equals nothing).
   friend bool operator==(const CellValue& a, const CellValue& b) noexcept {
-    if (a.kind_ != b.kind_) return false;
-    switch (a.kind_) {
-      case value_kind::of<Text>:
-        return a.u_.text == b.u_.text;
-      case value_kind::of<std::int64_t>:
-        return a.u_.integer == b.u_.integer;
-      case value_kind::of<double>:
-        return a.u_.real == b.u_.real;
-      case value_kind::of<bool>:
-        return a.u_.boolean == b.u_.boolean;
-      case value_kind::of<DateTime>:
-        return a.u_.date_time == b.u_.date_time;
-      case value_kind::of<Date>:
-        return a.u_.date == b.u_.date;
-      case value_kind::of<Time>:
-        return a.u_.time == b.u_.time;
-      case value_kind::of<Duration>:
-        return a.u_.duration == b.u_.duration;
-      case value_kind::of<ErrorCode>:
-        return a.u_.error == b.u_.error;
-      case value_kind::of<Formula>:
-        return a.u_.formula == b.u_.formula;
-      default:
-        return true;
-    }
+    return a.kind_ == b.kind_ && dispatch(a.kind_, [&](auto kind) {
+             using T = typename decltype(kind)::type;
+             return a.as<T>() == b.as<T>();
+           });
   }
 
   // The kind and the value, so that test failures show them.
@@ -321,82 +335,28 @@ class CellValue {
 
   // REQUIRES: this holds no value (constructing, or just destroyed).
   void copy_from(const CellValue& other) noexcept {
-    switch (other.kind_) {
-      case value_kind::of<Text>:
-        ::new (&u_.text) Text(other.u_.text);
-        break;
-      case value_kind::of<ErrorCode>:
-        ::new (&u_.error) ErrorCode(other.u_.error);
-        break;
-      case value_kind::of<Formula>:
-        ::new (&u_.formula) Formula(other.u_.formula);
-        break;
-      default:
-        copy_scalar(other);
-        break;
-    }
+    dispatch(other.kind_, [&](auto kind) {
+      using T = typename decltype(kind)::type;
+      if constexpr (!std::is_same_v<T, std::monostate>) ::new (&as<T>()) T(other.as<T>());
+    });
     kind_ = other.kind_;
   }
   // The moved-from value keeps its kind, as a moved-from variant does, with an empty payload.
   void move_from(CellValue& other) noexcept {
-    switch (other.kind_) {
-      case value_kind::of<Text>:
-        ::new (&u_.text) Text(std::move(other.u_.text));
-        break;
-      case value_kind::of<ErrorCode>:
-        ::new (&u_.error) ErrorCode(std::move(other.u_.error));
-        break;
-      case value_kind::of<Formula>:
-        ::new (&u_.formula) Formula(std::move(other.u_.formula));
-        break;
-      default:
-        copy_scalar(other);
-        break;
-    }
+    dispatch(other.kind_, [&](auto kind) {
+      using T = typename decltype(kind)::type;
+      if constexpr (!std::is_same_v<T, std::monostate>) {
+        ::new (&as<T>()) T(std::move(other.as<T>()));
+      }
+    });
     kind_ = other.kind_;
-  }
-  void copy_scalar(const CellValue& other) noexcept {
-    switch (other.kind_) {
-      case value_kind::of<std::int64_t>:
-        u_.integer = other.u_.integer;
-        break;
-      case value_kind::of<double>:
-        u_.real = other.u_.real;
-        break;
-      case value_kind::of<bool>:
-        u_.boolean = other.u_.boolean;
-        break;
-      case value_kind::of<DateTime>:
-        ::new (&u_.date_time) DateTime(other.u_.date_time);
-        break;
-      case value_kind::of<Date>:
-        ::new (&u_.date) Date(other.u_.date);
-        break;
-      case value_kind::of<Time>:
-        ::new (&u_.time) Time(other.u_.time);
-        break;
-      case value_kind::of<Duration>:
-        ::new (&u_.duration) Duration(other.u_.duration);
-        break;
-      default:
-        break;
-    }
   }
   // Leaves no value.
   void destroy() noexcept {
-    switch (kind_) {
-      case value_kind::of<Text>:
-        u_.text.~Text();
-        break;
-      case value_kind::of<ErrorCode>:
-        u_.error.~ErrorCode();
-        break;
-      case value_kind::of<Formula>:
-        u_.formula.~Formula();
-        break;
-      default:
-        break;
-    }
+    dispatch(kind_, [&](auto kind) {
+      using T = typename decltype(kind)::type;
+      if constexpr (!std::is_trivially_destructible_v<T>) as<T>().~T();
+    });
     kind_ = value_kind::of<std::monostate>;
   }
 
@@ -435,30 +395,9 @@ T& get(CellValue& v) {
 // std::visit.
 template <class F>
 decltype(auto) visit(F&& f, const CellValue& v) {
-  switch (v.index()) {
-    case value_kind::of<Text>:
-      return f(v.as<Text>());
-    case value_kind::of<std::int64_t>:
-      return f(v.as<std::int64_t>());
-    case value_kind::of<double>:
-      return f(v.as<double>());
-    case value_kind::of<bool>:
-      return f(v.as<bool>());
-    case value_kind::of<DateTime>:
-      return f(v.as<DateTime>());
-    case value_kind::of<Date>:
-      return f(v.as<Date>());
-    case value_kind::of<Time>:
-      return f(v.as<Time>());
-    case value_kind::of<Duration>:
-      return f(v.as<Duration>());
-    case value_kind::of<ErrorCode>:
-      return f(v.as<ErrorCode>());
-    case value_kind::of<Formula>:
-      return f(v.as<Formula>());
-    default:
-      return f(v.as<std::monostate>());
-  }
+  return CellValue::dispatch(v.index(), [&](auto kind) -> decltype(auto) {
+    return f(v.as<typename decltype(kind)::type>());
+  });
 }
 
 inline bool has_value(const CellValue& v) { return !holds_alternative<std::monostate>(v); }
