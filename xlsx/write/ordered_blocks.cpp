@@ -12,8 +12,10 @@ OrderedBlocks::OrderedBlocks(Emit emit, unsigned workers) : emit_(std::move(emit
   workers_ = workers != 0 ? workers : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
-OrderedBlocks::OrderedBlocks(Emit emit, TaskPool& pool)
-    : emit_(std::move(emit)), workers_(pool.size()), shared_(&pool) {}
+OrderedBlocks::OrderedBlocks(Emit emit, TaskPool* pool)
+    : OrderedBlocks(std::move(emit), pool != nullptr ? pool->size() : 0u) {
+  shared_ = pool;
+}
 
 OrderedBlocks::~OrderedBlocks() {
   for (auto& block : in_flight_) {

@@ -26,8 +26,8 @@ class OrderedBlocks {
   // of one block is formatted on the caller's thread too: the workers start with a second block.
   explicit OrderedBlocks(Emit emit, unsigned workers = 0);
   // The same on the threads of `pool`, which outlives the blocks; as many blocks are in flight as
-  // it has threads.
-  OrderedBlocks(Emit emit, TaskPool& pool);
+  // it has threads. A null `pool` takes the machine's cores, as above.
+  OrderedBlocks(Emit emit, TaskPool* pool);
   // Waits for the blocks still being formatted and drops their text.
   ~OrderedBlocks();
   OrderedBlocks(const OrderedBlocks&) = delete;

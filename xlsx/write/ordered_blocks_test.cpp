@@ -22,7 +22,7 @@ TEST(OrderedBlocks, BlocksComeOutInOrderWhateverTheirSpeed) {
     std::optional<OrderedBlocks> blocks;
     auto emit = [&out](std::string& text) { out += text + ","; };
     if (workers == 0) {
-      blocks.emplace(emit, shared);
+      blocks.emplace(emit, &shared);
     } else {
       blocks.emplace(emit, workers);
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 #include "xlsx/model/ooxml_names.h"
 #include "xlsx/write/ordered_blocks.h"
@@ -76,17 +75,11 @@ void SharedStrings::write(XmlWriter& w, TaskPool* workers) const {
   // block: the buffers in flight stay few and small, however long the texts.
   constexpr std::size_t block_bytes = ZipWriter::kChunkSize * 7 / 8;
   constexpr std::size_t markup = sizeof "<si><t></t></si>" - 1;
-  std::optional<OrderedBlocks> blocks;
-  auto emit = [&w](std::string& text) { w.put(text); };
-  if (workers != nullptr) {
-    blocks.emplace(emit, *workers);
-  } else {
-    blocks.emplace(emit);
-  }
+  OrderedBlocks blocks([&w](std::string& text) { w.put(text); }, workers);
   for (std::size_t first = 0; first < texts_.size();) {
     std::size_t last = first, bytes = 0;
     while (last < texts_.size() && bytes < block_bytes) bytes += texts_[last++].size() + markup;
-    blocks->add([this, first, last](std::string& out) {
+    blocks.add([this, first, last](std::string& out) {
       for (std::size_t k = first; k < last; ++k) {
         const std::string_view t = texts_[k].view();
         out += needs_space_preserve(t) ? "<si><t xml:space=\"preserve\">" : "<si><t>";
@@ -96,7 +89,7 @@ void SharedStrings::write(XmlWriter& w, TaskPool* workers) const {
     });
     first = last;
   }
-  blocks->finish();
+  blocks.finish();
   w.raw("</sst>");
   w.finish();
 }

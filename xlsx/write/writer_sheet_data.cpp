@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -277,14 +276,7 @@ void write_sheet_data(XmlWriter& w, const Worksheet& ws, SheetWriteContext& ctx)
   };
 
   w.raw("<sheetData>");
-  std::optional<OrderedBlocks> ordered;
-  auto emit = [&w](std::string& text) { w.put(text); };
-  if (ctx.workers != nullptr) {
-    ordered.emplace(emit, *ctx.workers);
-  } else {
-    ordered.emplace(emit);
-  }
-  OrderedBlocks& blocks = *ordered;
+  OrderedBlocks blocks([&w](std::string& text) { w.put(text); }, ctx.workers);
   std::uint64_t since_progress = 0;
   auto count = [&](const RowBlock& block) {
     since_progress += block.cells;
