@@ -402,50 +402,37 @@ void put_pair(std::ostream& out, std::size_t indent, const report::PairSummary& 
       all.size() < 2 * kDifferencesPerThread
           ? 1
           : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kDifferenceThreadsMost);
-  if (threads == 1) {
-    ShownTexts shown[2];  // left, right
-    for (const report::FlaggedStep& d : all) {
-      steps.element();
-      put_difference(steps, d, names, options, shown);
-      // Written in pieces: the summary of many steps is never whole in memory.
-      if (text.size() >= (std::size_t{1} << 16)) {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        text.clear();
+  // The flagged steps are laid out a round at a time, many of them on several threads, each
+  // thread's share of a round written after the shares before it: the same text, never whole in
+  // memory.
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  text.clear();
+  std::vector<std::string> shares(threads);
+  struct Shown {
+    ShownTexts sides[2];  // left, right
+  };
+  std::vector<Shown> shown(threads);
+  const std::size_t round = threads * kDifferencesPerThread;
+  for (std::size_t from = 0; from < all.size(); from += round) {
+    const std::size_t to = std::min(all.size(), from + round);
+    xlsx::for_each_part(threads, [&](std::size_t t) {
+      std::string& share = shares[t];
+      share.clear();
+      StepText part(share);
+      part.set_indent(j.inner());
+      const std::size_t lo = from + (to - from) * t / threads;
+      const std::size_t hi = from + (to - from) * (t + 1) / threads;
+      part.inside(lo == 0);
+      for (std::size_t k = lo; k < hi; ++k) {
+        part.element();
+        put_difference(part, all[k], names, options, shown[t].sides);
       }
+    });
+    for (const std::string& share : shares) {
+      out.write(share.data(), static_cast<std::streamsize>(share.size()));
     }
-  } else {
-    // Many flagged steps are laid out on several threads, a round of steps at a time, each
-    // thread's share of a round written after the shares before it: the same text, never whole
-    // in memory.
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    text.clear();
-    std::vector<std::string> shares(threads);
-    struct Shown {
-      ShownTexts sides[2];  // left, right
-    };
-    std::vector<Shown> shown(threads);
-    const std::size_t round = threads * kDifferencesPerThread;
-    for (std::size_t from = 0; from < all.size(); from += round) {
-      const std::size_t to = std::min(all.size(), from + round);
-      xlsx::for_each_part(threads, [&](std::size_t t) {
-        std::string& share = shares[t];
-        share.clear();
-        StepText part(share);
-        part.set_indent(j.inner());
-        const std::size_t lo = from + (to - from) * t / threads;
-        const std::size_t hi = from + (to - from) * (t + 1) / threads;
-        part.inside(lo == 0);
-        for (std::size_t k = lo; k < hi; ++k) {
-          part.element();
-          put_difference(part, all[k], names, options, shown[t].sides);
-        }
-      });
-      for (const std::string& share : shares) {
-        out.write(share.data(), static_cast<std::streamsize>(share.size()));
-      }
-    }
-    steps.filled();
   }
+  if (!all.empty()) steps.filled();
   steps.close(']');
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   j.close();
