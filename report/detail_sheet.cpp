@@ -4,6 +4,7 @@
 #include <functional>
 #include <future>
 #include <source_location>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -112,7 +113,7 @@ std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rma
   // The right sheet's first part on this thread.
   RowTexts l2 = sheet_row_texts(ws2, 1, part_end(rmax2, 1), cmax2, columns, options);
   // Every part is in before they are joined into a sheet's texts of the right size.
-  auto joined = [](RowTexts first, std::vector<std::future<RowTexts>>& rest) {
+  auto joined = [](RowTexts first, std::span<std::future<RowTexts>> rest) {
     std::vector<RowTexts> parts;
     std::size_t rows = first.texts.size();
     for (std::future<RowTexts>& part : rest) {
@@ -124,9 +125,7 @@ std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rma
     return first;
   };
   RowTexts l1 = left.front().get();
-  std::vector<std::future<RowTexts>> left_rest(std::make_move_iterator(left.begin() + 1),
-                                               std::make_move_iterator(left.end()));
-  return {joined(std::move(l1), left_rest), joined(std::move(l2), right)};
+  return {joined(std::move(l1), std::span(left).subspan(1)), joined(std::move(l2), right)};
 }
 
 // Freeing the row texts of long sheets one by one takes a noticeable while: a thread of its own
