@@ -384,7 +384,7 @@ class SheetHandler : public XmlHandler {
   Text own_text() {
     decode_xml_escapes(text_);
     count_text(text_.size());
-    return Text(text_);
+    return ctx_.text_pool != nullptr ? ctx_.text_pool->intern(text_) : Text(text_);
   }
 
   // Counts in steps, so that the two sheets read side by side seldom meet on the budget.

@@ -8,6 +8,7 @@
 #include "xlsx/model/worksheet.h"
 #include "xlsx/read/reader_styles.h"
 #include "xlsx/read/text_budget.h"
+#include "xlsx/read/text_pool.h"
 #include "xlsx/read/zip_reader.h"
 
 namespace xlsx {
@@ -20,6 +21,8 @@ struct SheetContext {
   TextBudget& text_budget;
   bool date1904 = false;
   bool formula_texts = false;  // keep each formula cell's text (ReadOptions)
+  // Where set, the texts that cells hold of their own are kept once in it.
+  TextPool* text_pool = nullptr;
   // Threads of its own for the rows of a long part (0: none), the stated size from which a part
   // is long, and the bytes of one stretch of rows such a thread reads at a time.
   int row_threads = 0;

@@ -26,7 +26,8 @@ struct SheetRead {
 
 // The sheet of a one-sheet book around `body`, read with `threads` row threads and stretches of
 // about 64 bytes (0 threads: read as one).
-SheetRead read(const std::string& body, int threads, bool formula_texts = false) {
+SheetRead read(const std::string& body, int threads, bool formula_texts = false,
+               TextPool* pool = nullptr) {
   const std::string bytes = one_sheet_workbook(body);
   const ZipPackage package(bytes, "book.xlsx");
   SheetRead out;
@@ -36,6 +37,7 @@ SheetRead read(const std::string& body, int threads, bool formula_texts = false)
   SheetContext context{package, shared, formats, budget};
   context.row_threads = threads;
   context.formula_texts = formula_texts;
+  context.text_pool = pool;
   context.stretches_from = 0;
   context.stretch_bytes = 64;
   context.stretches_read = &out.stretches;
@@ -134,6 +136,35 @@ TEST(ReaderStretches, RowsReadInStretchesMakeTheSheetOneReaderMakes) {
       ASSERT_EQ(columns.count(1), 1u);
       EXPECT_EQ(columns.at(1).width, 12.0);
     }
+  }
+}
+
+// The cells' own texts (inline strings, formulas' cached texts) read by several threads share one
+// block per text through the workbook's pool, and read as they stand.
+TEST(ReaderStretches, OwnTextsMetInSeveralStretchesShareOneBlock) {
+  std::string body = "<sheetData>";
+  for (int r = 1; r <= 300; ++r) {
+    const std::string n = std::to_string(r);
+    const std::string note = "担当 &amp; note " + std::to_string(r % 7);
+    body += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + note +
+            "</t></is></c><c r=\"B" + n + "\" t=\"str\"><f>A" + n + "</f><v>" + note +
+            "</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t>row " + n +
+            " alone</t></is></c></row>";
+  }
+  body += "</sheetData>";
+  TextPool pool;
+  const SheetRead many = read(body, 3, false, &pool);
+  ASSERT_EQ(many.error, "");
+  EXPECT_GT(many.stretches, 0u);
+  expect_same_sheet(read(body, 0).book.sheet(0), many.book.sheet(0));
+  const Worksheet& sheet = many.book.sheet(0);
+  for (int r = 1; r <= 300; ++r) {
+    SCOPED_TRACE(r);
+    const Text& a = get<Text>(sheet.value(r, 1));
+    EXPECT_EQ(a.view(), "担当 & note " + std::to_string(r % 7));
+    EXPECT_EQ(a.storage(), get<Text>(sheet.value(r, 2)).storage());
+    EXPECT_EQ(a.storage(), get<Text>(sheet.value(r % 7 == 0 ? 7 : r % 7, 1)).storage());
+    EXPECT_EQ(get<Text>(sheet.value(r, 3)).view(), "row " + std::to_string(r) + " alone");
   }
 }
 

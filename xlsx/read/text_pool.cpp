@@ -1,0 +1,46 @@
+#include "xlsx/read/text_pool.h"
+
+#include <functional>
+
+namespace xlsx {
+namespace {
+
+void grow(std::vector<std::uint64_t>& slots) {
+  std::vector<std::uint64_t> wider(slots.size() * 2, 0);
+  const std::size_t mask = wider.size() - 1;
+  for (const std::uint64_t slot : slots) {
+    if (slot == 0) continue;
+    std::size_t pos = (slot >> 32) & mask;
+    while (wider[pos] != 0) pos = (pos + 1) & mask;
+    wider[pos] = slot;
+  }
+  slots.swap(wider);
+}
+
+}  // namespace
+
+Text TextPool::intern(std::string_view text) {
+  // A short text is held in place, so there is nothing to share.
+  if (text.size() <= Text::inline_capacity) return Text(text);
+  const std::size_t full = std::hash<std::string_view>{}(text);
+  const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
+  Shard& shard = shards_[hash >> (32 - kShardBits)];
+  const std::lock_guard lock(shard.mutex);
+  std::vector<std::uint64_t>& slots = shard.slots;
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
+    const std::uint64_t slot = slots[pos];
+    if (slot == 0) {
+      slots[pos] = (std::uint64_t{hash} << 32) | (shard.texts.size() + 1);
+      shard.texts.emplace_back(text);
+      if (shard.texts.size() * 4 > slots.size() * 3) grow(slots);
+      return shard.texts.back();
+    }
+    if ((slot >> 32) == hash) {
+      const Text& held = shard.texts[static_cast<std::uint32_t>(slot) - 1];
+      if (held.view() == text) return held;
+    }
+  }
+}
+
+}  // namespace xlsx

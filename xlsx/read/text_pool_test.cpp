@@ -1,0 +1,45 @@
+// The pool that keeps a workbook's own cell texts once, filled from several threads at once.
+#include "xlsx/read/text_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace xlsx {
+namespace {
+
+TEST(TextPool, EqualTextsShareOneBlockWhateverThreadMetThemFirst) {
+  TextPool pool;
+  constexpr int kThreads = 8;
+  constexpr int kTexts = 3000;  // enough for every shard to grow several times
+  const auto text_of = [](int k) { return "品目 note " + std::to_string(k); };
+  std::vector<std::vector<Text>> got(kThreads);
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        // Each thread walks the texts from a place of its own, so that first meetings differ.
+        for (int n = 0; n < kTexts; ++n)
+          got[t].push_back(pool.intern(text_of((n + t * 389) % kTexts)));
+      });
+    }
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    for (int n = 0; n < kTexts; ++n) {
+      const int k = (n + t * 389) % kTexts;
+      const Text& first = got[0][static_cast<std::size_t>(k)];  // thread 0 starts at 0
+      ASSERT_EQ(got[t][static_cast<std::size_t>(n)].view(), text_of(k));
+      EXPECT_EQ(got[t][static_cast<std::size_t>(n)].storage(), first.storage()) << text_of(k);
+    }
+  }
+  // Texts that differ only in their last byte, or in length, stay apart; short ones are in place.
+  EXPECT_NE(pool.intern("abcdefgh1").storage(), pool.intern("abcdefgh2").storage());
+  EXPECT_NE(pool.intern("abcdefgh").storage(), pool.intern("abcdefgh ").storage());
+  EXPECT_EQ(pool.intern("short").storage(), nullptr);
+  EXPECT_EQ(pool.intern("").view(), "");
+}
+
+}  // namespace
+}  // namespace xlsx
