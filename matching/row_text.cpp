@@ -153,7 +153,7 @@ namespace {
 template <class AfterRow>
 std::vector<xlsx::Text> row_texts_then(const xlsx::Worksheet& ws, int first, int last, int cmax,
                                        const TargetColumns& columns, const CompareOptions& options,
-                                       AfterRow after_row) {
+                                       const HeldText& held, AfterRow after_row) {
   std::vector<xlsx::Text> texts;
   texts.reserve(static_cast<std::size_t>(std::max(last - first + 1, 0)));
   // Ignored columns take no part; normalised texts are texts of their own.
@@ -167,7 +167,12 @@ std::vector<xlsx::Text> row_texts_then(const xlsx::Worksheet& ws, int first, int
     } else {
       buffer.clear();
       append_gt(buffer, ws, r, cmax, columns, options);
-      texts.emplace_back(buffer);
+      const xlsx::Text* same = held ? held(r, buffer) : nullptr;
+      if (same != nullptr) {
+        texts.push_back(*same);
+      } else {
+        texts.emplace_back(buffer);
+      }
     }
     after_row(r);
   }
@@ -177,15 +182,17 @@ std::vector<xlsx::Text> row_texts_then(const xlsx::Worksheet& ws, int first, int
 }  // namespace
 
 std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
-                                  const TargetColumns& columns, const CompareOptions& options) {
-  return row_texts_then(ws, first, last, cmax, columns, options, [](int) {});
+                                  const TargetColumns& columns, const CompareOptions& options,
+                                  const HeldText& held) {
+  return row_texts_then(ws, first, last, cmax, columns, options, held, [](int) {});
 }
 
 std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
                                   const TargetColumns& columns, const CompareOptions& options,
-                                  const std::vector<int>& key_columns, RowKeys& keys) {
+                                  const std::vector<int>& key_columns, RowKeys& keys,
+                                  const HeldText& held) {
   keys.reserve(keys.size() + static_cast<std::size_t>(std::max(last - first + 1, 0)));
-  return row_texts_then(ws, first, last, cmax, columns, options,
+  return row_texts_then(ws, first, last, cmax, columns, options, held,
                         [&](int r) { keys.add_row(ws, r, key_columns); });
 }
 

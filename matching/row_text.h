@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "matching/compare_options.h"
@@ -32,6 +34,10 @@ std::string gt(const xlsx::Worksheet& ws, int row, int cmax, const TargetColumns
 bool append_gt(std::string& out, std::string& as_shown, const xlsx::Worksheet& ws, int row,
                int cmax, const TargetColumns& columns, const CompareOptions& options);
 
+// Asked, where given, for each row's text as it is made: a text equal to `made` that the caller
+// holds, which the row then shares instead of a block of its own, or nullptr.
+using HeldText = std::function<const xlsx::Text*(int row, std::string_view made)>;
+
 // The row texts of rows 1..rmax (row r at r - 1) as gt() under `options` makes them. Where one
 // column alone makes the row texts (a sheet one column wide, one target column, or one column not
 // ignored) and no option changes its texts, the row text of a row whose cell holds a text is that
@@ -40,11 +46,13 @@ std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int rmax, int cmax,
                                   const TargetColumns& columns, const CompareOptions& options);
 // The same for rows first..last (row r at r - first).
 std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
-                                  const TargetColumns& columns, const CompareOptions& options);
+                                  const TargetColumns& columns, const CompareOptions& options,
+                                  const HeldText& held = {});
 // The same, adding each row's key over `key_columns` (row_key) to `keys` right after its text,
 // while the row's cells are in the cache.
 std::vector<xlsx::Text> row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
                                   const TargetColumns& columns, const CompareOptions& options,
-                                  const std::vector<int>& key_columns, RowKeys& keys);
+                                  const std::vector<int>& key_columns, RowKeys& keys,
+                                  const HeldText& held = {});
 
 }  // namespace matching

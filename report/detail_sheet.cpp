@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <optional>
 #include <source_location>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -59,15 +61,24 @@ struct RowTexts {
   }
 };
 
+// The row texts of rows first..last. Where `near` is given (the right sheet), a row whose text
+// equals a left row's near its place shares that text instead of a block of its own.
 RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cmax,
                          const matching::TargetColumns& columns,
-                         const matching::CompareOptions& options) {
+                         const matching::CompareOptions& options, NearbyEqualTexts* near) {
   RowTexts out;
+  matching::HeldText held;
+  if (near != nullptr) {
+    held = [near](int row, std::string_view made) {
+      return near->find(static_cast<std::size_t>(row - 1), made);
+    };
+  }
   // The keys are made beside the texts, from the same rows just read.
   if (!options.normalises_text()) {
-    out.texts = options.keyed() ? matching::row_texts(ws, first, last, cmax, columns, options,
-                                                      options.key_columns, out.keys)
-                                : matching::row_texts(ws, first, last, cmax, columns, options);
+    out.texts = options.keyed()
+                    ? matching::row_texts(ws, first, last, cmax, columns, options,
+                                          options.key_columns, out.keys, held)
+                    : matching::row_texts(ws, first, last, cmax, columns, options, held);
     return out;
   }
   const std::size_t n = static_cast<std::size_t>(std::max(0, last - first + 1));
@@ -79,7 +90,12 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
   for (int r = first; r <= last; ++r) {
     text.clear();
     const bool same = matching::append_gt(text, shown, ws, r, cmax, columns, options);
-    out.texts.emplace_back(text);
+    const xlsx::Text* equal = held ? held(r, text) : nullptr;
+    if (equal != nullptr) {
+      out.texts.push_back(*equal);
+    } else {
+      out.texts.emplace_back(text);
+    }
     if (options.keyed()) out.keys.add_row(ws, r, options.key_columns);
     if (!same) {
       out.as_is[static_cast<std::size_t>(r - first)] = false;
@@ -89,43 +105,46 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
   return out;
 }
 
-// The row texts of both sheets, rows 1 to rmax1 and rmax2, on `threads` threads (1 or an even
-// number): with two, one sheet each; with more, each sheet in threads / 2 parts.
+// The row texts of both sheets, rows 1 to rmax1 and rmax2, one sheet after the other, each in
+// `parts` parts on threads of their own. With `share`, the right rows equal to left ones near
+// their place share the left texts as they are made: the rows both sheets have alike hold their
+// texts once from here to the end of the save (the outcomes, the detail rows and the report's
+// shared strings share them), and their right copies are never made.
 std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rmax1, int cmax1,
                                              const xlsx::Worksheet& ws2, int rmax2, int cmax2,
                                              const matching::TargetColumns& columns,
-                                             const matching::CompareOptions& options, int threads) {
-  const int parts = std::max(1, threads / 2);
-  const auto launch = threads > 1 ? std::launch::async : std::launch::deferred;
-  // The last row of part k of rmax rows.
-  auto part_end = [parts](int rmax, int k) {
-    return static_cast<int>(static_cast<long long>(rmax) * k / parts);
-  };
-  auto start = [&](const xlsx::Worksheet& ws, int rmax, int k, int cmax) {
-    return std::async(launch, sheet_row_texts, std::cref(ws), part_end(rmax, k) + 1,
-                      part_end(rmax, k + 1), cmax, std::cref(columns), std::cref(options));
-  };
-  std::vector<std::future<RowTexts>> left, right;
-  for (int k = 0; k < parts; ++k) {
-    left.push_back(start(ws1, rmax1, k, cmax1));
-    if (k > 0) right.push_back(start(ws2, rmax2, k, cmax2));
-  }
-  // The right sheet's first part on this thread.
-  RowTexts l2 = sheet_row_texts(ws2, 1, part_end(rmax2, 1), cmax2, columns, options);
-  // Every part is in before they are joined into a sheet's texts of the right size.
-  auto joined = [](RowTexts first, std::span<std::future<RowTexts>> rest) {
-    std::vector<RowTexts> parts;
+                                             const matching::CompareOptions& options, int parts,
+                                             bool share) {
+  const auto launch = parts > 1 ? std::launch::async : std::launch::deferred;
+  auto sheet = [&](const xlsx::Worksheet& ws, int rmax, int cmax,
+                   const std::vector<xlsx::Text>* left) {
+    // The last row of part k.
+    auto part_end = [rmax, parts](int k) {
+      return static_cast<int>(static_cast<long long>(rmax) * k / parts);
+    };
+    auto part = [&, left](int k) {
+      std::optional<NearbyEqualTexts> near;
+      if (left != nullptr) near.emplace(*left);
+      return sheet_row_texts(ws, part_end(k) + 1, part_end(k + 1), cmax, columns, options,
+                             near ? &*near : nullptr);
+    };
+    std::vector<std::future<RowTexts>> rest;
+    for (int k = 1; k < parts; ++k) rest.push_back(std::async(launch, part, k));
+    RowTexts first = part(0);
+    // Every part is in before they are joined into the sheet's texts of the right size.
+    std::vector<RowTexts> done;
     std::size_t rows = first.texts.size();
-    for (std::future<RowTexts>& part : rest) {
-      parts.push_back(part.get());
-      rows += parts.back().texts.size();
+    for (std::future<RowTexts>& more : rest) {
+      done.push_back(more.get());
+      rows += done.back().texts.size();
     }
     first.reserve(rows);
-    for (RowTexts& part : parts) first.append(std::move(part));
+    for (RowTexts& more : done) first.append(std::move(more));
     return first;
   };
-  RowTexts l1 = left.front().get();
-  return {joined(std::move(l1), std::span(left).subspan(1)), joined(std::move(l2), right)};
+  RowTexts l1 = sheet(ws1, rmax1, cmax1, nullptr);
+  RowTexts l2 = sheet(ws2, rmax2, cmax2, share ? &l1.texts : nullptr);
+  return {std::move(l1), std::move(l2)};
 }
 
 // Freeing the row texts of long sheets one by one takes a noticeable while: a thread of its own
@@ -192,26 +211,15 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   const DetailLayout g = detail_layout(std::max(cmax1, cmax2));
 
   const int threads = std::thread::hardware_concurrency() > 1 ? 2 : 1;
-  // The two sheets' row texts are built at the same time when the sheets are long, each in
-  // parts of at least rows_per_thread_minimum rows where there are the cores: two, four where
-  // there are eight, six where there are twelve, seven where there are fourteen.
+  // Each sheet's row texts are made in parts of at least rows_per_thread_minimum rows, one part
+  // per core up to fourteen.
   const int shorter = std::min(rmax1, rmax2);
-  const auto cores = std::thread::hardware_concurrency();
-  const auto parts_fit = [shorter](int parts) {
-    return shorter >= parts * static_cast<int>(rows_per_thread_minimum);
-  };
-  const int text_threads = !parts_fit(1)                 ? 1
-                           : cores >= 14 && parts_fit(7) ? 14
-                           : cores >= 12 && parts_fit(6) ? 12
-                           : cores >= 8 && parts_fit(4)  ? 8
-                           : cores >= 4                  ? 4
-                                                         : threads;
+  const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+  const int text_parts = std::clamp(
+      std::min(std::min(cores, 14), shorter / static_cast<int>(rows_per_thread_minimum)), 1, 14);
   RowTexts texts1, texts2;
-  std::tie(texts1, texts2) =
-      both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options, text_threads);
-  // The rows both sheets have alike hold their texts once from here to the end of the save: the
-  // outcomes, the detail rows and the report's shared strings share them.
-  if (!hooks.summary_only) share_equal_texts(texts1.texts, texts2.texts);
+  std::tie(texts1, texts2) = both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options,
+                                            text_parts, !hooks.summary_only);
   std::vector<xlsx::Text>& l1 = texts1.texts;
   std::vector<xlsx::Text>& l2 = texts2.texts;
   double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back

@@ -15,9 +15,9 @@ std::vector<xlsx::Text> texts(const std::vector<int>& rows) {
   return out;
 }
 
-// Each right text keeps its bytes; the ones that equal a left text within reach of the distance
-// the last equal pair had share that left text's block, and no other does.
-TEST(SharedRowTexts, EqualRowsNearTheirPlaceShareTheLeftBlock) {
+// The right texts that equal a left text within reach of the distance the last equal pair had
+// find it, and no other does.
+TEST(SharedRowTexts, EqualRowsNearTheirPlaceFindTheLeftText) {
   struct Case {
     const char* what;
     std::vector<int> left, right;
@@ -52,32 +52,24 @@ TEST(SharedRowTexts, EqualRowsNearTheirPlaceShareTheLeftBlock) {
     SCOPED_TRACE(c.what);
     const std::vector<xlsx::Text> left = texts(c.left);
     std::vector<xlsx::Text> right = texts(c.right);
-    const std::vector<xlsx::Text> before = right;
-    // Copies share their blocks: compare with fresh copies of the bytes.
-    std::vector<std::string> bytes;
-    for (const xlsx::Text& t : right) bytes.push_back(t.str());
-    share_equal_texts(left, right);
-    ASSERT_EQ(right.size(), c.shared.size());
+    NearbyEqualTexts near(left);
     for (std::size_t j = 0; j < right.size(); ++j) {
       SCOPED_TRACE(j);
-      EXPECT_EQ(right[j].view(), bytes[j]);
-      bool on_left = false;
-      for (const xlsx::Text& t : left) on_left = on_left || t.storage() == right[j].storage();
-      EXPECT_EQ(on_left, c.shared[j]);
-      if (!c.shared[j]) {
-        EXPECT_EQ(right[j].storage(), before[j].storage());
+      const xlsx::Text* found = near.find(j, right[j].view());
+      EXPECT_EQ(found != nullptr, c.shared[j]);
+      if (found != nullptr) {
+        EXPECT_EQ(found->view(), right[j].view());
       }
     }
   }
 }
 
-// Texts held in place have no block to share and stay as they are.
+// Texts held in place have no block to share: none is looked for.
 TEST(SharedRowTexts, ShortTextsStayInPlace) {
   const std::vector<xlsx::Text> left = {xlsx::Text("a"), xlsx::Text("b")};
-  std::vector<xlsx::Text> right = {xlsx::Text("a"), xlsx::Text("b")};
-  share_equal_texts(left, right);
-  EXPECT_EQ(right[0].storage(), nullptr);
-  EXPECT_EQ(right[1], xlsx::Text("b"));
+  NearbyEqualTexts near(left);
+  EXPECT_EQ(near.find(0, "a"), nullptr);
+  EXPECT_EQ(near.find(1, "b"), nullptr);
 }
 
 }  // namespace
