@@ -111,8 +111,12 @@ struct BooksRead {
 };
 
 BooksRead read_books(const std::string& fname, const std::string& right_book,
-                     const xlsx::CsvOptions& csv, const xlsx::ReadOptions& options) {
+                     const xlsx::CsvOptions& csv, xlsx::ReadOptions options) {
   BooksRead books;
+  // Two versions of a book mostly hold the same texts: the two books keep them once between them.
+  if (options.texts_once && !right_book.empty()) {
+    options.shared_texts = std::make_shared<xlsx::TextPool>();
+  }
   // One budget for the cell text of both books: a run holds no more for reading a book twice.
   xlsx::ReadLimits limits;
   limits.shared_text = std::make_shared<xlsx::TextBudget>(limits.cell_text_bytes);
@@ -286,7 +290,10 @@ std::string run(const RunRequest& request, RunMemory& memory, const RunProgress&
   // Declared before the report, whose detail rows refer to its sheets: on every way out the report
   // is destroyed first.
   BooksRead books =
-      read_books(fname, request.right_book, request.csv, {.formula_texts = options.formulas});
+      read_books(fname, request.right_book, request.csv,
+                 // A run without a report holds the books only while it compares them: it reads
+                 // faster without keeping their texts once.
+                 {.formula_texts = options.formulas, .texts_once = !request.no_report});
   if (!books.error.empty()) {
     result.reason = books.reason;
     return books.error;

@@ -124,8 +124,9 @@ Workbook read_package(const ZipPackage& package, const ReadLimits& limits,
   TextBudget own_budget(limits.cell_text_bytes);
   TextBudget& budget = limits.shared_text ? *limits.shared_text : own_budget;
   SheetContext context{package, shared, formats, budget, layout.date1904, options.formula_texts};
-  TextPool texts;
-  context.text_pool = &texts;
+  std::shared_ptr<TextPool> texts = options.shared_texts;
+  if (options.texts_once && texts == nullptr) texts = std::make_shared<TextPool>();
+  if (options.texts_once) context.text_pool = texts.get();
   read_sheets(context, layout.sheets, workbook);
   return workbook;
 }

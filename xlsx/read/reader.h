@@ -9,6 +9,7 @@
 
 #include "xlsx/model/workbook.h"
 #include "xlsx/read/text_budget.h"
+#include "xlsx/read/text_pool.h"
 
 namespace xlsx {
 
@@ -27,6 +28,12 @@ struct ReadOptions {
   // Each formula cell's text beside its value (Worksheet::formula_texts), a shared formula
   // expanded for each cell as the application shows it.
   bool formula_texts = false;
+  // The texts that cells hold of their own (inline strings, the cached texts of formulas) kept
+  // once per book, each repeat sharing one block: less memory for a little more time reading.
+  bool texts_once = true;
+  // Where set (and `texts_once`), the texts are kept once here instead: books read side by side
+  // with one pool share their texts too.
+  std::shared_ptr<TextPool> shared_texts = nullptr;
 };
 
 // Opens a whole workbook with values only: a formula cell yields its cached value, or no value

@@ -245,5 +245,28 @@ TEST(ReaderCells, ColumnWidthsAndDefaultWidth) {
   EXPECT_TRUE(ws.columns().at(7).hidden);
 }
 
+// A book keeps the texts its cells hold of their own once; books read with one pool share theirs,
+// and a book read without keeping texts once gives each cell a block of its own.
+TEST(ReaderCells, OwnTextsAreKeptOncePerBookOrPerPool) {
+  const std::string bytes = one_sheet_workbook(
+      R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>a note of some length</t></is></c>)"
+      R"(<c r="B1" t="inlineStr"><is><t>a note of some length</t></is></c></row></sheetData>)");
+  const auto storage = [](const Workbook& book, int col) {
+    return get<Text>(book.sheet(0).value(1, col)).storage();
+  };
+  const Workbook alone = read_workbook_from_memory(bytes, "a.xlsx");
+  EXPECT_EQ(storage(alone, 1), storage(alone, 2));
+
+  const auto pool = std::make_shared<TextPool>();
+  const Workbook left = read_workbook_from_memory(bytes, "l.xlsx", {}, {.shared_texts = pool});
+  const Workbook right = read_workbook_from_memory(bytes, "r.xlsx", {}, {.shared_texts = pool});
+  EXPECT_EQ(storage(left, 1), storage(right, 2));
+  EXPECT_NE(storage(left, 1), storage(alone, 1));
+
+  const Workbook each = read_workbook_from_memory(bytes, "e.xlsx", {}, {.texts_once = false});
+  EXPECT_NE(storage(each, 1), storage(each, 2));
+  EXPECT_EQ(get<Text>(each.sheet(0).value(1, 2)).view(), "a note of some length");
+}
+
 }  // namespace
 }  // namespace xlsx

@@ -145,6 +145,9 @@ class SheetHandler : public XmlHandler {
 
  public:
   // Charges the text counted since the last charge; fails past the budget.
+  // Where the texts met lately are kept: the reading thread's, which lives longer than this.
+  void use_recent_texts(TextPool::Recent& recent) { recent_texts_ = &recent; }
+
   void charge_text() {
     charged_ += uncharged_;
     const bool within = ctx_.text_budget.charge(uncharged_);
@@ -384,7 +387,12 @@ class SheetHandler : public XmlHandler {
   Text own_text() {
     decode_xml_escapes(text_);
     count_text(text_.size());
-    return ctx_.text_pool != nullptr ? ctx_.text_pool->intern(text_) : Text(text_);
+    if (ctx_.text_pool == nullptr) return Text(text_);
+    if (recent_texts_ == nullptr) {
+      own_recent_texts_ = std::make_unique<TextPool::Recent>();
+      recent_texts_ = own_recent_texts_.get();
+    }
+    return ctx_.text_pool->intern(text_, *recent_texts_);
   }
 
   // Counts in steps, so that the two sheets read side by side seldom meet on the budget.
@@ -441,6 +449,10 @@ class SheetHandler : public XmlHandler {
   const SheetContext& ctx_;
   const std::string& part_;
   Worksheet& sheet_;
+  // The texts met lately, for the pool where the context has one: the reading thread's, which
+  // outlasts the stretches it reads, or the handler's own.
+  TextPool::Recent* recent_texts_ = nullptr;
+  std::unique_ptr<TextPool::Recent> own_recent_texts_;
   const XmlReader* reader_ = nullptr;
   int depth_ = 0;
   bool in_data_ = false, in_row_ = false, in_cell_ = false;
@@ -615,6 +627,7 @@ class StretchReaders {
   }
 
   void work() {
+    TextPool::Recent recent_texts;  // warm from one stretch to the next
     for (;;) {
       Stretch* s = nullptr;
       bool failed = false;
@@ -638,6 +651,7 @@ class StretchReaders {
         // cut at one length.
         s->sheet->reserve_rows(rows_per_stretch + rows_per_stretch / 16);
         s->bytes = s->text.size();
+        s->handler->use_recent_texts(recent_texts);
         PlainXmlScanner scanner = PlainXmlScanner::continuing(at_, *s->handler);
         scanner.scan_stretch(s->text.data(), s->text.size());
         s->handler->charge_text();

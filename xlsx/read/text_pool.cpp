@@ -19,14 +19,22 @@ void grow(std::vector<std::uint64_t>& slots) {
 
 }  // namespace
 
-Text TextPool::intern(std::string_view text) {
+Text TextPool::intern(std::string_view text, Recent& recent) {
   // A short text is held in place, so there is nothing to share.
   if (text.size() <= Text::inline_capacity) return Text(text);
-  const std::size_t full = std::hash<std::string_view>{}(text);
+  const std::uint64_t full = std::hash<std::string_view>{}(text);
+  Recent::Entry& entry = recent.entries_[full >> (64 - Recent::kBits)];
+  if (entry.hash == full && entry.text.view() == text) return entry.text;
+  entry.text = intern(text, full);
+  entry.hash = full;
+  return entry.text;
+}
+
+Text TextPool::intern(std::string_view text, std::uint64_t full) {
   const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
   Shard& shard = shards_[hash >> (32 - kShardBits)];
   const std::lock_guard lock(shard.mutex);
-  std::vector<std::uint64_t>& slots = shard.slots;
+  std::vector<std::uint64_t>& slots = shard.table;
   const std::size_t mask = slots.size() - 1;
   for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
     const std::uint64_t slot = slots[pos];

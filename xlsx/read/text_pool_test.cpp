@@ -20,9 +20,10 @@ TEST(TextPool, EqualTextsShareOneBlockWhateverThreadMetThemFirst) {
     std::vector<std::jthread> threads;
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
+        TextPool::Recent recent;
         // Each thread walks the texts from a place of its own, so that first meetings differ.
         for (int n = 0; n < kTexts; ++n)
-          got[t].push_back(pool.intern(text_of((n + t * 389) % kTexts)));
+          got[t].push_back(pool.intern(text_of((n + t * 389) % kTexts), recent));
       });
     }
   }
@@ -34,11 +35,12 @@ TEST(TextPool, EqualTextsShareOneBlockWhateverThreadMetThemFirst) {
       EXPECT_EQ(got[t][static_cast<std::size_t>(n)].storage(), first.storage()) << text_of(k);
     }
   }
+  TextPool::Recent recent;
   // Texts that differ only in their last byte, or in length, stay apart; short ones are in place.
-  EXPECT_NE(pool.intern("abcdefgh1").storage(), pool.intern("abcdefgh2").storage());
-  EXPECT_NE(pool.intern("abcdefgh").storage(), pool.intern("abcdefgh ").storage());
-  EXPECT_EQ(pool.intern("short").storage(), nullptr);
-  EXPECT_EQ(pool.intern("").view(), "");
+  EXPECT_NE(pool.intern("abcdefgh1", recent).storage(), pool.intern("abcdefgh2", recent).storage());
+  EXPECT_NE(pool.intern("abcdefgh", recent).storage(), pool.intern("abcdefgh ", recent).storage());
+  EXPECT_EQ(pool.intern("short", recent).storage(), nullptr);
+  EXPECT_EQ(pool.intern("", recent).view(), "");
 }
 
 }  // namespace
