@@ -90,8 +90,11 @@ std::size_t isal_deflate_chunk(const std::string& input, const std::string& dict
   s.flush = last ? NO_FLUSH : SYNC_FLUSH;
   s.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(input.data()));
   s.avail_in = static_cast<std::uint32_t>(input.size());
-  const std::size_t bound = input.size() + input.size() / 8 + 1024;
-  if (out.size() < bound) out.resize(bound);
+  // Room for a third of the input, which the sheets' XML deflates well within; the room
+  // doubles for a chunk that needs more. Room for the worst case would be written (and made
+  // resident) for every chunk in flight.
+  const std::size_t room = input.size() / 3 + 1024;
+  if (out.size() < room) out.resize(room);
   std::size_t used = 0;
   while (true) {
     s.next_out = reinterpret_cast<std::uint8_t*>(out.data() + used);
