@@ -14,6 +14,7 @@
 
 #include "app/compare_arguments.h"
 #include "app/default_output_path.h"
+#include "app/heap_pages.h"
 #include "app/script_output.h"
 #include "app/terminal_options.h"
 #include "app/terminal_summary.h"
@@ -162,6 +163,9 @@ int command_line_main(int argc, char** argv) {
     return ScriptOutput::trouble_status(script);
   }
 
+  // Without a report the books are freed as soon as the comparison ends: time, not the peak, is
+  // what such a run is for.
+  if (terminal.no_report) prefer_huge_pages();
   job::dlog("-, --- start");
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -98,6 +98,12 @@ void prepare_heap() {
 #endif
 }
 
+void prefer_huge_pages() {
+#if defined(VELMORA_HAVE_MIMALLOC)
+  mi_option_enable(mi_option_large_os_pages);
+#endif
+}
+
 int run_on_prepared_heap(const std::function<int()>& work) {
   // The result is taken as soon as `work` returns. The thread's own end hands back its heap, which
   // after a large comparison takes a noticeable while that a process about to end need not wait

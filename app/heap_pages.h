@@ -34,6 +34,12 @@ HeapPlan heap_plan(std::string_view thp_enabled, std::size_t physical_bytes);
 // Does nothing outside Linux with glibc. Call it first thing in main, before any thread starts.
 void prepare_heap();
 
+// For a run that holds its books only while it compares (no report): from here on the heap takes
+// memory in huge pages where the kernel gives them on request, which faults it in and hands it
+// back in a fraction of the time, for a higher peak. Does nothing where the program does not
+// allocate through mimalloc.
+void prefer_huge_pages();
+
 // Runs `work` on a thread started after prepare_heap and returns what it returns. The heap's
 // first memory for the main thread is mapped before prepare_heap can set anything up, in small
 // pages, and a large comparison on the main thread read its first sheet about a third slower

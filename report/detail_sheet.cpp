@@ -106,15 +106,15 @@ RowTexts sheet_row_texts(const xlsx::Worksheet& ws, int first, int last, int cma
 }
 
 // The row texts of both sheets, rows 1 to rmax1 and rmax2, one sheet after the other, each in
-// `parts` parts on threads of their own. With `share`, the right rows equal to left ones near
-// their place share the left texts as they are made: the rows both sheets have alike hold their
-// texts once from here to the end of the save (the outcomes, the detail rows and the report's
-// shared strings share them), and their right copies are never made.
+// `parts` parts on threads of their own. The right rows equal to left ones near their place
+// share the left texts as they are made: the rows both sheets have alike hold their texts once
+// from here to the end of the save (the outcomes, the detail rows and the report's shared
+// strings share them), and their right copies are never made, which costs less time than
+// making them.
 std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rmax1, int cmax1,
                                              const xlsx::Worksheet& ws2, int rmax2, int cmax2,
                                              const matching::TargetColumns& columns,
-                                             const matching::CompareOptions& options, int parts,
-                                             bool share) {
+                                             const matching::CompareOptions& options, int parts) {
   const auto launch = parts > 1 ? std::launch::async : std::launch::deferred;
   auto sheet = [&](const xlsx::Worksheet& ws, int rmax, int cmax,
                    const std::vector<xlsx::Text>* left) {
@@ -143,7 +143,7 @@ std::pair<RowTexts, RowTexts> both_row_texts(const xlsx::Worksheet& ws1, int rma
     return first;
   };
   RowTexts l1 = sheet(ws1, rmax1, cmax1, nullptr);
-  RowTexts l2 = sheet(ws2, rmax2, cmax2, share ? &l1.texts : nullptr);
+  RowTexts l2 = sheet(ws2, rmax2, cmax2, &l1.texts);
   return {std::move(l1), std::move(l2)};
 }
 
@@ -218,8 +218,8 @@ PairSummary cr_ws(xlsx::Worksheet& tws, const xlsx::Worksheet& left_sheet,
   const int text_parts = std::clamp(
       std::min(std::min(cores, 14), shorter / static_cast<int>(rows_per_thread_minimum)), 1, 14);
   RowTexts texts1, texts2;
-  std::tie(texts1, texts2) = both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options,
-                                            text_parts, !hooks.summary_only);
+  std::tie(texts1, texts2) =
+      both_row_texts(ws1, rmax1, cmax1, ws2, rmax2, cmax2, columns, options, text_parts);
   std::vector<xlsx::Text>& l1 = texts1.texts;
   std::vector<xlsx::Text>& l2 = texts2.texts;
   double aligned = 0;  // the alignment's whole grows as it goes; the share shown never goes back
