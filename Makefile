@@ -14,12 +14,13 @@ BUILD := build-tsan
 CMAKE_FLAGS := -DVELMORA_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-16
 # The tests that run threads: a long sheet copied in another column order, the reader on sheets
-# read side by side and in stretches, the row index of long sheets, the writer's row stream and
-# task pool, the detail rows made on two threads and the flagged steps listed on several, the
-# run (two books at once, the failure table), the command line's run thread, the run log and
-# progress line, the JSON summary's steps laid out on several threads and its old file emptied
-# on one, and the window's run on its worker with its calls to the event thread.
-THREAD_TESTS := ^(Worksheet|ParallelParts|ReaderTextBudget|ReaderStretches|RowIndex|WriterRowStream|Save|OrderedBlocks|DetailSheetTest|PairSummaryTest|RunTest|RunOnPreparedHeap|RunLogTest|ProgressLineTest|TwoBooks|CommandLine|RunSummaryJson|ScriptOptions|WindowRun|WindowSession|EventThreadCalls)\.
+# read side by side and in stretches and its pool of texts, the row index of long sheets, the
+# writer's row stream and task pool, the detail rows made on two threads and the flagged steps
+# listed on several, the run (two books at once, the failure table), the command line's run
+# thread, the run log and progress line, the JSON summary's steps laid out on several threads
+# and its old file emptied on one, and the window's run on its worker with its calls to the
+# event thread.
+THREAD_TESTS := ^(Worksheet|ParallelParts|ReaderTextBudget|ReaderStretches|TextPool|RowIndex|WriterRowStream|Save|OrderedBlocks|DetailSheetTest|PairSummaryTest|RunTest|RunOnPreparedHeap|RunLogTest|ProgressLineTest|TwoBooks|CommandLine|RunSummaryJson|ScriptOptions|WindowRun|WindowSession|EventThreadCalls)\.
 CTEST_FLAGS := -R '$(THREAD_TESTS)'
 # The runtime looks for llvm-symbolizer-16, which only the large llvm-16 package brings; any
 # llvm-symbolizer names the frames, and the suppressions match function names. Expanded when the
