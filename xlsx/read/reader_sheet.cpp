@@ -144,10 +144,11 @@ class SheetHandler : public XmlHandler {
   }
 
  public:
-  // Charges the text counted since the last charge; fails past the budget.
-  // Where the texts met lately are kept: the reading thread's, which lives longer than this.
-  void use_recent_texts(TextPool::Recent& recent) { recent_texts_ = &recent; }
+  // Where the texts met lately are kept while this reads: the reading thread's, which outlasts
+  // the handler's stretch; nullptr for the handler's own.
+  void use_recent_texts(TextPool::Recent* recent) { recent_texts_ = recent; }
 
+  // Charges the text counted since the last charge; fails past the budget.
   void charge_text() {
     charged_ += uncharged_;
     const bool within = ctx_.text_budget.charge(uncharged_);
@@ -389,8 +390,8 @@ class SheetHandler : public XmlHandler {
     count_text(text_.size());
     if (ctx_.text_pool == nullptr) return Text(text_);
     if (recent_texts_ == nullptr) {
-      own_recent_texts_ = std::make_unique<TextPool::Recent>();
-      recent_texts_ = own_recent_texts_.get();
+      if (!own_recent_texts_) own_recent_texts_ = std::make_unique<TextPool::Recent>();
+      return ctx_.text_pool->intern(text_, *own_recent_texts_);
     }
     return ctx_.text_pool->intern(text_, *recent_texts_);
   }
@@ -449,8 +450,8 @@ class SheetHandler : public XmlHandler {
   const SheetContext& ctx_;
   const std::string& part_;
   Worksheet& sheet_;
-  // The texts met lately, for the pool where the context has one: the reading thread's, which
-  // outlasts the stretches it reads, or the handler's own.
+  // The texts met lately, for the pool where the context has one: the reading thread's while it
+  // reads this handler's stretch, otherwise the handler's own.
   TextPool::Recent* recent_texts_ = nullptr;
   std::unique_ptr<TextPool::Recent> own_recent_texts_;
   const XmlReader* reader_ = nullptr;
@@ -651,9 +652,10 @@ class StretchReaders {
         // cut at one length.
         s->sheet->reserve_rows(rows_per_stretch + rows_per_stretch / 16);
         s->bytes = s->text.size();
-        s->handler->use_recent_texts(recent_texts);
+        s->handler->use_recent_texts(&recent_texts);
         PlainXmlScanner scanner = PlainXmlScanner::continuing(at_, *s->handler);
         scanner.scan_stretch(s->text.data(), s->text.size());
+        s->handler->use_recent_texts(nullptr);
         s->handler->charge_text();
       } catch (...) {
         s->error = std::current_exception();
