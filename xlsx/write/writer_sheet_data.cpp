@@ -246,9 +246,9 @@ class BlockWriter {
 
 // About this many written cells make one block: enough to keep a worker busy for a while, few
 // enough that the blocks in flight take little memory. A detail sheet's cell takes about 33 bytes
-// of XML, so its block is about one compression chunk, which is handed on whole and whose buffer
-// comes back for a later block.
-constexpr std::uint64_t kBlockCells = std::uint64_t{1} << 15;
+// of XML, so its block is about half a compression chunk; a block's buffer comes back for a
+// later block. Blocks of a whole chunk raised a large comparison's peak by 3 %.
+constexpr std::uint64_t kBlockCells = std::uint64_t{1} << 14;
 
 }  // namespace
 
