@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -28,13 +29,28 @@ class TextPool {
     };
     static constexpr int kBits = 11;
     std::array<Entry, std::size_t{1} << kBits> entries_;
+    // The texts this thread looked for, and found here or in the pool, since it last told the
+    // pool.
+    std::uint32_t looked_for_ = 0, found_ = 0;
   };
 
-  // The pool's text equal to `text`, which becomes the pool's own when it is new.
+  // The pool's text equal to `text`, which becomes the pool's own when it is new. Once the
+  // reading threads have looked for kTrial texts and found fewer than one in kFewFound, the
+  // texts are unlike one another (codes, ids, free text): the pool takes no new ones, and a
+  // text it does not hold is a text of its own.
   Text intern(std::string_view text, Recent& recent);
 
+  static constexpr std::uint64_t kTrial = std::uint64_t{1} << 16;
+  static constexpr std::uint64_t kFewFound = 16;
+
  private:
-  Text intern(std::string_view text, std::uint64_t hash);
+  // The same, by the text's hash; `met` tells whether the pool held the text already.
+  Text intern(std::string_view text, std::uint64_t hash, bool& met);
+  // Adds what `recent` counted to the pool's counts, and closes the pool when they say so.
+  void tell(Recent& recent);
+
+  std::atomic<std::uint64_t> looked_for_{0}, found_{0};
+  std::atomic<bool> closed_{false};
 
   // Open addressing over `texts`: a slot of `table` holds 32 bits of the text's hash (high half)
   // and its index + 1 (low half), 0 when free. The texts are spread over kShards shards by the
@@ -45,7 +61,7 @@ class TextPool {
     std::vector<std::uint64_t> table = std::vector<std::uint64_t>(16, 0);
     std::vector<Text> texts;
   };
-  static constexpr int kShardBits = 6;
+  static constexpr int kShardBits = 10;
   std::array<Shard, std::size_t{1} << kShardBits> shards_;
 };
 

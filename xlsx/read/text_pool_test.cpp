@@ -43,5 +43,27 @@ TEST(TextPool, EqualTextsShareOneBlockWhateverThreadMetThemFirst) {
   EXPECT_EQ(pool.intern("", recent).view(), "");
 }
 
+// Texts unlike one another close the pool once the trial is over: later texts are texts of their
+// own, even repeated ones. Texts that repeat keep it open.
+TEST(TextPool, ClosesWhenTheTextsSeldomRepeat) {
+  const auto long_text = [](const char* what, std::uint64_t k) {
+    return std::string(what) + " number " + std::to_string(k);
+  };
+  TextPool unlike;
+  TextPool::Recent recent;
+  for (std::uint64_t k = 0; k < TextPool::kTrial + 4096; ++k)
+    unlike.intern(long_text("id", k), recent);
+  EXPECT_NE(unlike.intern("a repeated note", recent).storage(),
+            unlike.intern("a repeated note", recent).storage());
+
+  TextPool alike;
+  recent = TextPool::Recent();
+  for (std::uint64_t k = 0; k < TextPool::kTrial + 4096; ++k) {
+    alike.intern(long_text("note", k % 1000), recent);
+  }
+  EXPECT_EQ(alike.intern("a repeated note", recent).storage(),
+            alike.intern("a repeated note", recent).storage());
+}
+
 }  // namespace
 }  // namespace xlsx
