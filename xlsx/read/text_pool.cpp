@@ -2,22 +2,9 @@
 
 #include <functional>
 
+#include "xlsx/model/text_slots.h"
+
 namespace xlsx {
-namespace {
-
-void grow(std::vector<std::uint64_t>& slots) {
-  std::vector<std::uint64_t> wider(slots.size() * 2, 0);
-  const std::size_t mask = wider.size() - 1;
-  for (const std::uint64_t slot : slots) {
-    if (slot == 0) continue;
-    std::size_t pos = (slot >> 32) & mask;
-    while (wider[pos] != 0) pos = (pos + 1) & mask;
-    wider[pos] = slot;
-  }
-  slots.swap(wider);
-}
-
-}  // namespace
 
 Text TextPool::intern(std::string_view text, Recent& recent) {
   // A short text is held in place, so there is nothing to share.
@@ -65,7 +52,7 @@ Text TextPool::intern(std::string_view text, std::uint64_t full, bool& met) {
     if (slot == 0) {
       slots[pos] = (std::uint64_t{hash} << 32) | (shard.texts.size() + 1);
       shard.texts.emplace_back(text);
-      if (shard.texts.size() * 4 > slots.size() * 3) grow(slots);
+      if (shard.texts.size() * 4 > slots.size() * 3) double_text_slots(slots);
       return shard.texts.back();
     }
     if ((slot >> 32) == hash) {

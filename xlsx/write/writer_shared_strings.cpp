@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "xlsx/model/ooxml_names.h"
+#include "xlsx/model/text_slots.h"
 #include "xlsx/write/ordered_blocks.h"
 #include "xlsx/write/zip_writer.h"
 
@@ -40,7 +41,7 @@ std::uint32_t SharedStrings::find_or_add(const Text& text, std::string_view whol
       table[pos] = (std::uint64_t{hash} << 32) | (id + 1);
       // A text over the limit is held as its cut, in a block of its own.
       texts_.push_back(cut.size() == whole.size() ? text : Text(cut));
-      if (++filled_[t] * std::size_t{4} > table.size() * 3) grow(table);
+      if (++filled_[t] * std::size_t{4} > table.size() * 3) double_text_slots(table);
       return id;
     }
     if ((slot >> 32) == hash) {
@@ -48,18 +49,6 @@ std::uint32_t SharedStrings::find_or_add(const Text& text, std::string_view whol
       if (texts_[id].view() == cut) return id;
     }
   }
-}
-
-void SharedStrings::grow(std::vector<std::uint64_t>& table) {
-  std::vector<std::uint64_t> slots(table.size() * 2, 0);
-  const std::size_t mask = slots.size() - 1;
-  for (const std::uint64_t slot : table) {
-    if (slot == 0) continue;
-    std::size_t pos = (slot >> 32) & mask;
-    while (slots[pos] != 0) pos = (pos + 1) & mask;
-    slots[pos] = slot;
-  }
-  table.swap(slots);
 }
 
 std::uint32_t SharedStrings::index_copy(std::string text) { return index(Text(text)); }

@@ -31,7 +31,6 @@ class SharedStrings {
 
  private:
   std::uint32_t find_or_add(const Text& text, std::string_view whole);
-  void grow(std::vector<std::uint64_t>& table);
 
   // Open addressing over texts_: a slot holds 32 bits of the text's hash (high half) and its
   // index + 1 (low half), 0 when free. Sheets look up every text cell here: a new text costs one
