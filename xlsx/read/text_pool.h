@@ -18,8 +18,8 @@ namespace xlsx {
 // workbook's sheets share one pool; it only lives while they read, the cells keep the texts.
 class TextPool {
  public:
-  // The texts one reading thread met lately, found again without the pool's locks and without
-  // reaching into its large tables.
+  // The texts one reading thread met again lately, found once more without the pool's locks and
+  // without reaching into its large tables.
   class Recent {
    private:
     friend class TextPool;
@@ -53,8 +53,8 @@ class TextPool {
   std::atomic<bool> closed_{false};
 
   // Open addressing over `texts`: a slot of `table` holds 32 bits of the text's hash (high half)
-  // and its index + 1 (low half), 0 when free. The texts are spread over kShards shards by the
-  // hash's top bits, each behind a lock of its own on a cache line of its own, so that the reading
+  // and its index + 1 (low half), 0 when free. The texts are spread over the shards by the hash's
+  // top bits, each behind a lock of its own on a cache line of its own, so that the reading
   // threads seldom wait for each other.
   struct alignas(64) Shard {
     std::mutex mutex;
