@@ -5,7 +5,6 @@
 #include <future>
 #include <optional>
 #include <source_location>
-#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
