@@ -2,8 +2,6 @@
 
 #include <functional>
 
-#include "xlsx/model/text_slots.h"
-
 namespace xlsx {
 
 Text TextPool::intern(std::string_view text, Recent& recent) {
@@ -42,27 +40,16 @@ void TextPool::tell(Recent& recent) {
 }
 
 Text TextPool::intern(std::string_view text, std::uint64_t full, bool& met) {
-  const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
+  const std::uint32_t hash = TextSlots::hash_of(full);
   Shard& shard = shards_[hash >> (32 - kShardBits)];
   const std::lock_guard lock(shard.mutex);
-  std::vector<std::uint64_t>& slots = shard.table;
-  const std::size_t mask = slots.size() - 1;
-  for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
-    const std::uint64_t slot = slots[pos];
-    if (slot == 0) {
-      slots[pos] = (std::uint64_t{hash} << 32) | (shard.texts.size() + 1);
-      shard.texts.emplace_back(text);
-      if (shard.texts.size() * 4 > slots.size() * 3) double_text_slots(slots);
-      return shard.texts.back();
-    }
-    if ((slot >> 32) == hash) {
-      const Text& held = shard.texts[static_cast<std::uint32_t>(slot) - 1];
-      if (held.view() == text) {
-        met = true;
-        return held;
-      }
-    }
-  }
+  bool added = false;
+  const std::uint32_t k = shard.table.find_or_add(
+      text, hash, static_cast<std::uint32_t>(shard.texts.size()),
+      [&shard](std::uint32_t i) { return shard.texts[i].view(); }, added);
+  if (added) shard.texts.emplace_back(text);
+  met = !added;
+  return shard.texts[k];
 }
 
 }  // namespace xlsx

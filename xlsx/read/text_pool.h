@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "xlsx/model/text.h"
+#include "xlsx/model/text_slots.h"
 
 namespace xlsx {
 
@@ -52,13 +53,12 @@ class TextPool {
   std::atomic<std::uint64_t> looked_for_{0}, found_{0};
   std::atomic<bool> closed_{false};
 
-  // Open addressing over `texts`: a slot of `table` holds 32 bits of the text's hash (high half)
-  // and its index + 1 (low half), 0 when free. The texts are spread over the shards by the hash's
-  // top bits, each behind a lock of its own on a cache line of its own, so that the reading
-  // threads seldom wait for each other.
+  // The texts' slots (TextSlots) spread over the shards by the hash's top bits, each shard
+  // behind a lock of its own on a cache line of its own, so that the reading threads seldom wait
+  // for each other.
   struct alignas(64) Shard {
     std::mutex mutex;
-    std::vector<std::uint64_t> table = std::vector<std::uint64_t>(16, 0);
+    TextSlots table;
     std::vector<Text> texts;
   };
   static constexpr int kShardBits = 10;

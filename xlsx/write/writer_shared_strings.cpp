@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "xlsx/model/ooxml_names.h"
-#include "xlsx/model/text_slots.h"
 #include "xlsx/write/ordered_blocks.h"
 #include "xlsx/write/zip_writer.h"
 
@@ -29,26 +28,14 @@ std::uint32_t SharedStrings::index(const Text& text) {
 std::uint32_t SharedStrings::find_or_add(const Text& text, std::string_view whole) {
   const std::string_view cut = whole.substr(0, cell_text_length(whole));
   ++count_;
-  const std::size_t full = std::hash<std::string_view>{}(cut);
-  const auto hash = static_cast<std::uint32_t>(full ^ (full >> 32));
-  const std::size_t t = hash >> (32 - kTableBits);
-  std::vector<std::uint64_t>& table = tables_[t];
-  const std::size_t mask = table.size() - 1;
-  for (std::size_t pos = hash & mask;; pos = (pos + 1) & mask) {
-    const std::uint64_t slot = table[pos];
-    if (slot == 0) {
-      const auto id = static_cast<std::uint32_t>(texts_.size());
-      table[pos] = (std::uint64_t{hash} << 32) | (id + 1);
-      // A text over the limit is held as its cut, in a block of its own.
-      texts_.push_back(cut.size() == whole.size() ? text : Text(cut));
-      if (++filled_[t] * std::size_t{4} > table.size() * 3) double_text_slots(table);
-      return id;
-    }
-    if ((slot >> 32) == hash) {
-      const auto id = static_cast<std::uint32_t>(slot) - 1;
-      if (texts_[id].view() == cut) return id;
-    }
-  }
+  const std::uint32_t hash = TextSlots::hash_of(std::hash<std::string_view>{}(cut));
+  bool added = false;
+  const std::uint32_t id = tables_[hash >> (32 - kTableBits)].find_or_add(
+      cut, hash, static_cast<std::uint32_t>(texts_.size()),
+      [this](std::uint32_t k) { return texts_[k].view(); }, added);
+  // A text over the limit is held as its cut, in a block of its own.
+  if (added) texts_.push_back(cut.size() == whole.size() ? text : Text(cut));
+  return id;
 }
 
 std::uint32_t SharedStrings::index_copy(std::string text) { return index(Text(text)); }

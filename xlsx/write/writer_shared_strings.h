@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "xlsx/model/text.h"
+#include "xlsx/model/text_slots.h"
 #include "xlsx/write/xml_writer.h"
 
 namespace xlsx {
@@ -32,19 +33,13 @@ class SharedStrings {
  private:
   std::uint32_t find_or_add(const Text& text, std::string_view whole);
 
-  // Open addressing over texts_: a slot holds 32 bits of the text's hash (high half) and its
-  // index + 1 (low half), 0 when free. Sheets look up every text cell here: a new text costs one
-  // probe into a flat table, and the texts themselves are compared only on a hash match. A
-  // report of millions of rows holds millions of distinct texts, so a table fills to three
-  // quarters before it doubles, and each text is one word. The slots are spread over
-  // kTables tables by the hash's top bits, each doubling on its own, and the texts lie in
-  // blocks that never move: the table grows a little at a time, never holding an old and a new
-  // copy of all its slots at once.
+  // The texts' slots (TextSlots), spread over kTables tables by the hash's top bits, each
+  // doubling on its own, and the texts in blocks that never move: a report of millions of rows
+  // holds millions of distinct texts, each one word, and the table grows a little at a time,
+  // never holding an old and a new copy of all its slots at once.
   static constexpr int kTableBits = 6;
   static constexpr std::size_t kTables = std::size_t{1} << kTableBits;
-  std::vector<std::vector<std::uint64_t>> tables_ =
-      std::vector<std::vector<std::uint64_t>>(kTables, std::vector<std::uint64_t>(16, 0));
-  std::vector<std::uint32_t> filled_ = std::vector<std::uint32_t>(kTables, 0);
+  std::vector<TextSlots> tables_ = std::vector<TextSlots>(kTables);
   std::deque<Text> texts_;
   // Cell texts met lately whose bytes are those the table holds, by where they lie: the cells
   // that share one text (a shared string's cells, a row's copies in the detail sheet's blocks)
