@@ -139,32 +139,22 @@ class Formula {
   Parts* parts_ = nullptr;
 };
 
-// The kinds of value a cell holds, numbered as CellValue::index() gives them.
+// The kinds of value a cell holds, numbered as CellValue::index() gives them: a kind's number is
+// its place in this list, -1 for a type that is no kind.
 namespace value_kind {
+template <class... Kinds>
+struct List {
+  template <class T>
+  static constexpr int place() {
+    int at = -1, k = 0;
+    ((std::is_same_v<T, Kinds> ? at = k : 0, ++k), ...);
+    return at;
+  }
+};
+using All = List<std::monostate, Text, std::int64_t, double, bool, DateTime, Date, Time, Duration,
+                 ErrorCode, Formula>;
 template <class T>
-inline constexpr int of = -1;
-template <>
-inline constexpr int of<std::monostate> = 0;
-template <>
-inline constexpr int of<Text> = 1;
-template <>
-inline constexpr int of<std::int64_t> = 2;
-template <>
-inline constexpr int of<double> = 3;
-template <>
-inline constexpr int of<bool> = 4;
-template <>
-inline constexpr int of<DateTime> = 5;
-template <>
-inline constexpr int of<Date> = 6;
-template <>
-inline constexpr int of<Time> = 7;
-template <>
-inline constexpr int of<Duration> = 8;
-template <>
-inline constexpr int of<ErrorCode> = 9;
-template <>
-inline constexpr int of<Formula> = 10;
+inline constexpr int of = All::place<T>();
 }  // namespace value_kind
 
 // One value of a cell: no value (std::monostate), a Text, an integer, a real, a truth value, a
