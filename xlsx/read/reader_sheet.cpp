@@ -389,11 +389,10 @@ class SheetHandler : public XmlHandler {
     decode_xml_escapes(text_);
     count_text(text_.size());
     if (ctx_.text_pool == nullptr) return Text(text_);
-    if (recent_texts_ == nullptr) {
-      if (!own_recent_texts_) own_recent_texts_ = std::make_unique<TextPool::Recent>();
-      return ctx_.text_pool->intern(text_, *own_recent_texts_);
+    if (recent_texts_ == nullptr && !own_recent_texts_) {
+      own_recent_texts_ = std::make_unique<TextPool::Recent>();
     }
-    return ctx_.text_pool->intern(text_, *recent_texts_);
+    return ctx_.text_pool->intern(text_, recent_texts_ ? *recent_texts_ : *own_recent_texts_);
   }
 
   // Counts in steps, so that the two sheets read side by side seldom meet on the budget.
@@ -602,15 +601,13 @@ class StretchReaders {
     }
     // Rows that all come after those here are taken over whole, as each was checked when the
     // stretch's sheet took it.
-    if (sheet_.append_rows_of(*s.sheet)) {
-      s.sheet.reset();
-      return;
-    }
-    for (Row& row : s.sheet->take_rows()) {
-      if (sheet_.find_row(row.index) != nullptr) {
-        sheet_.merge_row(std::move(row));
-      } else {
-        sheet_.add_row(std::move(row));
+    if (!sheet_.append_rows_of(*s.sheet)) {
+      for (Row& row : s.sheet->take_rows()) {
+        if (sheet_.find_row(row.index) != nullptr) {
+          sheet_.merge_row(std::move(row));
+        } else {
+          sheet_.add_row(std::move(row));
+        }
       }
     }
     s.sheet.reset();
